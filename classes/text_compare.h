@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace vendrisk {
+
+// True when the two texts are equal with ASCII letters compared without case (names of
+// components, properties and resources).
+inline bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vendrisk

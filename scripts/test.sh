@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a normal build, once under ASan + UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install_deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+for flavour in release asan; do
+    echo "=== $flavour build ==="
+    dir=$("$root/scripts/build.sh" "$flavour")
+    echo "=== $flavour tests ==="
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300 || status=1
+done
+exit $status

@@ -50,6 +50,11 @@ public:
     // Binds one stored event ("OnClick", ...) to a handler found in the root's method table.
     // Raises EReadError for an unknown event or a handler of the wrong kind.
     virtual void SetEvent(std::string_view name, const std::any& handler);
+    // Called by the stream reader for an object stored inside another: a control takes the enclosing
+    // control as its parent, a menu item joins the enclosing menu. Does nothing by default.
+    virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+    // Called once every object of a stream has been read and bound.
+    virtual void Loaded() {}
 
 protected:
     // Helpers for SetProperty overrides: the value as the expected kind, or EReadError.

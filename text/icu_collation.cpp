@@ -1,0 +1,97 @@
+#include "text/icu_collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "text/ansi_codepage.h"
+
+namespace vendrisk {
+namespace {
+
+// ICU takes lengths as int32_t; a sort key can be a few times longer than its text.
+constexpr std::size_t kMaxEntryLength = INT32_MAX / 8;
+
+std::string ToIcuLocale(std::string_view posixName) {
+    std::string name(posixName.substr(0, posixName.find_first_of(".@")));
+    if (name == "C" || name == "POSIX") {
+        return "";
+    }
+    char canonical[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_canonicalize(name.c_str(), canonical, sizeof canonical, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
+        return name;
+    }
+    return canonical;
+}
+
+}  // namespace
+
+std::string CollationLocaleFromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return ToIcuLocale(value);
+        }
+    }
+    return "";
+}
+
+std::unique_ptr<IcuCollation> IcuCollation::ForUserLocale() {
+    return ForLocale(CollationLocaleFromEnvironment());
+}
+
+std::unique_ptr<IcuCollation> IcuCollation::ForLocale(std::string_view localeName) {
+    const std::string locale = ToIcuLocale(localeName);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.c_str(), &status);
+    if (U_FAILURE(status)) {
+        collator = nullptr;
+    } else {
+        // Secondary strength: accents count, case does not.
+        ucol_setStrength(collator, UCOL_SECONDARY);
+    }
+    return std::unique_ptr<IcuCollation>(new IcuCollation(collator));
+}
+
+IcuCollation::~IcuCollation() {
+    if (collator_ != nullptr) {
+        ucol_close(collator_);
+    }
+}
+
+std::string IcuCollation::SortKey(std::string_view ansiEntry) const {
+    std::string folded = FoldAnsiCase(ansiEntry);
+    if (collator_ == nullptr) {
+        return folded;
+    }
+    if (ansiEntry.size() > kMaxEntryLength) {
+        throw std::length_error("Link too long to sort");
+    }
+    const std::u16string wide = AnsiToWide(ansiEntry);
+    const auto length = static_cast<int32_t>(wide.size());
+
+    // ICU's key ends in its one zero byte; the folded text after it only orders ties.
+    std::string key(wide.size() * 3 + 16, '\0');
+    for (;;) {
+        const int32_t needed =
+            ucol_getSortKey(collator_, wide.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                            static_cast<int32_t>(key.size()));
+        if (needed <= 0) {
+            throw std::runtime_error("Link could not be sorted");
+        }
+        if (static_cast<std::size_t>(needed) <= key.size()) {
+            key.resize(static_cast<std::size_t>(needed));
+            break;
+        }
+        key.resize(static_cast<std::size_t>(needed));
+    }
+    key += folded;
+    return key;
+}
+
+}  // namespace vendrisk

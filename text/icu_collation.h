@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "text/collation.h"
+
+struct UCollator;
+
+namespace vendrisk {
+
+// Locale-aware, case-insensitive order over ICU. Entries are decoded through the ANSI code page
+// and compared whole. Where ICU calls two strings equal that differ in more than case (it skips
+// control characters, for one), the case-folded bytes break the tie, so no two distinct links
+// ever share a key.
+class IcuCollation : public TextCollation {
+public:
+    // The user's collation locale, taken from the environment as the C library takes it.
+    static std::unique_ptr<IcuCollation> ForUserLocale();
+    // An explicit ICU or POSIX locale name ("en_US", "de_DE.UTF-8"); "" is ICU's root order.
+    static std::unique_ptr<IcuCollation> ForLocale(std::string_view localeName);
+
+    ~IcuCollation() override;
+    IcuCollation(const IcuCollation&) = delete;
+    IcuCollation& operator=(const IcuCollation&) = delete;
+
+    std::string SortKey(std::string_view ansiEntry) const override;
+
+    // False when ICU could not open a collator and the plain case-folded order is used instead.
+    bool UsesLocale() const { return collator_ != nullptr; }
+
+private:
+    explicit IcuCollation(UCollator* collator) : collator_(collator) {}
+
+    UCollator* collator_;
+};
+
+// The locale name the C library would use for collation: LC_ALL, then LC_COLLATE, then LANG,
+// the first one set and not empty; "C" when none is. The code set and modifier are dropped, and
+// "C" and "POSIX" become "" (ICU's root order).
+std::string CollationLocaleFromEnvironment();
+
+}  // namespace vendrisk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/link_list.h"
+
+namespace vendrisk {
+
+// The two window fields the filter reads at every call, as UTF-8 bytes: the keyword field and
+// the URL field.
+class TLinkFields {
+public:
+    virtual ~TLinkFields() = default;
+    virtual std::string KeywordText() const = 0;
+    virtual std::string UrlText() const = 0;
+};
+
+// Keeps the link when the keyword text is empty or one of its comma-separated keywords occurs
+// in the link's 8-bit text (A-Z without case); puts the URL field's text in front of a kept link
+// that does not begin with "http"; adds the result to the list.
+void AddMatchingLink(std::u16string_view link, const TLinkFields& fields, TLinkList& list);
+
+}  // namespace vendrisk

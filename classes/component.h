@@ -35,6 +35,10 @@ public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
 
+    // The class name a stored form gives this component's class ("TForm1", "TButton"). A stream
+    // read into an existing root must name the root's class.
+    virtual std::string_view ClassName() const { return "TComponent"; }
+
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     TComponent* Owner() const { return owner_; }

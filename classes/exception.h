@@ -25,6 +25,12 @@ public:
     using Exception::Exception;
 };
 
+// A stored form that cannot be written: a name the stream and the text form cannot spell.
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // An index outside a list's range.
 class EListError : public Exception {
 public:

@@ -1,7 +1,88 @@
+#include <exception>
+#include <string>
+
+#include "classes/stream.h"
+#include "gui/application.h"
+#include "gui/dialogs.h"
+#include "window/file_save.h"
 #include "window/main_window.h"
 
 namespace vendrisk {
 
-void TForm1::MenuItem1Click(TObject*) {}
+namespace {
+
+// The part of the address after its last "/", byte for byte: the whole address when it holds no
+// "/", empty when it ends in one.
+std::string FileNameOfAddress(const std::string& address) {
+    const auto slash = address.rfind('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+// Hides the download panel on every way out of the command.
+class PanelShown {
+public:
+    explicit PanelShown(TPanel* panel) : panel_(panel) { panel_->SetVisible(true); }
+    ~PanelShown() { panel_->SetVisible(false); }
+    PanelShown(const PanelShown&) = delete;
+    PanelShown& operator=(const PanelShown&) = delete;
+
+private:
+    TPanel* panel_;
+};
+
+}  // namespace
+
+// "D&ownload": fetches each selected entry and saves it under its last segment in a directory the
+// user picks. An entry that cannot be fetched or saved is passed over without a word; only the
+// directory's content tells what arrived.
+void TForm1::MenuItem1Click(TObject*) {
+    if (RefuseWhileTransferRuns()) {
+        return;
+    }
+    if (ListBox1->Count() == 0) {
+        return;
+    }
+    TSelectDirectoryDialog dialog(nullptr);
+    dialog.Title = "Select a directory";
+    dialog.InitialDir.clear();
+    if (!dialog.Execute()) {
+        return;
+    }
+    const std::string directory = dialog.FileName;
+
+    const PanelShown panel(Panel1);
+    const int lastIndex = ListBox1->Count() - 1;
+    for (int index = 0; index <= lastIndex; ++index) {
+        // Messages are pumped during the walk, so another command may have shortened the list.
+        if (index >= ListBox1->Count()) {
+            break;
+        }
+        if (!ListBox1->Selected(index)) {
+            continue;
+        }
+        TMemoryStream content;  // released when this entry is done, whichever way
+        const std::string address = ListBox1->Item(index);
+        const std::string fileName = FileNameOfAddress(address);
+        CurrentFileName = fileName;
+        Panel1->SetCaption("Downloading " + fileName);
+        Application()->ProcessMessages();  // show the text before the fetch blocks the window
+
+        try {
+            IdHTTP1->Get(address, content, {});
+        } catch (const std::exception&) {
+            continue;  // nothing is written: an existing file keeps its content
+        }
+        try {
+            IdHTTP1->Disconnect();
+        } catch (...) {
+            // The response is complete; a failed close does not spoil it.
+        }
+        try {
+            SaveFileReplacing(directory, fileName, content.Bytes());
+        } catch (const std::exception&) {
+            // Not saved (a refused name, a full disk...): on to the next entry.
+        }
+    }
+}
 
 }  // namespace vendrisk

@@ -16,3 +16,10 @@ endif()
 function(vendrisk_target name)
     target_compile_options(${name} PRIVATE ${VENDRISK_WARNINGS})
 endfunction()
+
+# The fuzz build instruments everything for libFuzzer's coverage; only the fuzz targets link the
+# fuzzer's own main (see fuzz/CMakeLists.txt).
+if(VENDRISK_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

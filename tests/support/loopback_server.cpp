@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -314,6 +315,9 @@ void LoopbackServer::AcceptLoop() {
         if (fd < 0) {
             continue;
         }
+        // Heads and bodies go out in separate sends; do not let Nagle hold the second one back.
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::lock_guard lock(mutex_);
         int connection = ++connections_;
         workers_.emplace_back([this, fd, connection] { Serve(fd, connection); });

@@ -1,4 +1,4 @@
-#include "resources/icon_generator/shapes.h"
+#include "tools/icon/shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "resources/icon_generator/ico_writer.h"
+#include "tools/icon/ico_writer.h"
 
 #include <algorithm>
 #include <cmath>

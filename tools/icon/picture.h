@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/icon_generator/canvas.h"
+#include "tools/icon/canvas.h"
 
 namespace vendrisk {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "resources/icon_generator/ico_writer.h"
-#include "resources/icon_generator/picture.h"
-#include "resources/icon_generator/pieces_source.h"
+#include "tools/icon/ico_writer.h"
+#include "tools/icon/picture.h"
+#include "tools/icon/pieces_source.h"
 
 namespace vendrisk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "resources/icon_generator/canvas.h"
+#include "tools/icon/canvas.h"
 
 namespace vendrisk {
 

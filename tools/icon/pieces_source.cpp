@@ -1,4 +1,4 @@
-#include "resources/icon_generator/pieces_source.h"
+#include "tools/icon/pieces_source.h"
 
 #include <numeric>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "resources/icon_generator/picture.h"
+#include "tools/icon/picture.h"
 
 #include <cmath>
 
-#include "resources/icon_generator/shapes.h"
+#include "tools/icon/shapes.h"
 
 namespace vendrisk {
 

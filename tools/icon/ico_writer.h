@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "resources/icon_generator/canvas.h"
+#include "tools/icon/canvas.h"
 
 namespace vendrisk {
 

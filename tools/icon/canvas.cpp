@@ -1,4 +1,4 @@
-#include "resources/icon_generator/canvas.h"
+#include "tools/icon/canvas.h"
 
 #include <utility>
 

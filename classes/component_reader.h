@@ -18,8 +18,9 @@ namespace vendrisk {
 //   (a parent before the objects inside it), then on the root.
 // An unknown class, a duplicate component name, a missing handler or a failure of a component's
 // SetProperty/SetEvent raises EReadError naming the object and property; then every component
-// created so far is destroyed before the failure goes on. Properties already set on the root
-// stay set.
+// created so far is destroyed before the failure goes on. The root's name and the properties
+// already set on it stay set. A failure raised by Loaded() goes on with every component kept (the
+// root owns them), since the root may already hold pointers to them.
 void ReadRootComponent(TComponent& root, const TStoredObject& stored, const TMethodTable& methods);
 
 // ReadRootComponent over a binary component stream (see form_stream.h).

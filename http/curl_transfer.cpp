@@ -56,8 +56,8 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t length = size * count;
     try {
-        transfer->NoteActivity();
         transfer->reader_.HeaderLine(std::string_view(data, length));
+        transfer->NoteActivity();  // after the event handlers: their time is not the server's
     } catch (...) {
         transfer->failure_ = std::current_exception();
         return 0;
@@ -69,8 +69,8 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t length = size * count;
     try {
-        transfer->NoteActivity();
         transfer->reader_.Body(std::string_view(data, length));
+        transfer->NoteActivity();  // after the event handlers: their time is not the server's
     } catch (...) {
         transfer->failure_ = std::current_exception();
         return CURL_WRITEFUNC_ERROR;

@@ -43,6 +43,20 @@ TEST(IdHttpStall, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
 }
 
+TEST(IdHttpStall, TimeSpentInEventHandlersIsNoStall) {
+    // A handler may run a nested command with a modal box for longer than the read timeout.
+    LoopbackServer server;
+    server.Route("/chunks", Response::Ok("abcdef").Chunked(2));
+    TIdHTTP http(nullptr);
+    http.ReadTimeout = 100ms;
+    int works = 0;
+    http.OnWork = [&](TObject*, TWorkMode, std::int64_t) {
+        if (++works == 1)
+            std::this_thread::sleep_for(1500ms);
+    };
+    EXPECT_EQ(http.Get(server.Url("/chunks")), "abcdef");
+}
+
 TEST(IdHttpReentry, SecondRequestDuringATransferIsRefusedAndTheFirstGoesOn) {
     LoopbackServer server;
     server.Route("/big", Response::Generated(1 << 20));

@@ -39,8 +39,12 @@ char WideToByte(char16_t c) {
 
 std::u16string AnsiToWide(std::string_view ansi) {
     std::u16string wide(ansi.size(), u'\0');
+    AnsiToWide(ansi, wide.data());
+    return wide;
+}
+
+void AnsiToWide(std::string_view ansi, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(ansi.data());
-    char16_t* out = wide.data();
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Pages are mostly ASCII: widen 16 bytes at a time while no high byte shows up.
@@ -61,7 +65,6 @@ std::u16string AnsiToWide(std::string_view ansi) {
     for (; i < ansi.size(); ++i) {
         out[i] = ByteToWide(in[i]);
     }
-    return wide;
 }
 
 std::string WideToAnsi(std::u16string_view wide) {

@@ -11,6 +11,8 @@ namespace vendrisk {
 // 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same value, so any byte string
 // survives the round trip unchanged, UTF-8 included.
 std::u16string AnsiToWide(std::string_view ansi);
+// The same into a buffer of ansi.size() characters.
+void AnsiToWide(std::string_view ansi, char16_t* out);
 
 // One byte per 16-bit character; a character the code page cannot represent exactly becomes '?'
 // (no best-fit look-alike).

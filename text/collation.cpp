@@ -21,11 +21,16 @@ unsigned char FoldByte(unsigned char b) {
 
 }  // namespace
 
-std::string FoldAnsiCase(std::string_view ansi) {
-    std::string folded(ansi);
-    for (char& c : folded) {
-        c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+void AppendFoldedAnsiCase(std::string_view ansi, std::string& out) {
+    for (const char c : ansi) {
+        out += static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
     }
+}
+
+std::string FoldAnsiCase(std::string_view ansi) {
+    std::string folded;
+    folded.reserve(ansi.size());
+    AppendFoldedAnsiCase(ansi, folded);
     return folded;
 }
 

@@ -26,5 +26,6 @@ public:
 // Each Windows-1252 capital letter (A-Z, the Latin-1 capitals, Š, Œ, Ž, Ÿ) replaced by its small
 // letter; every other byte as it is.
 std::string FoldAnsiCase(std::string_view ansi);
+void AppendFoldedAnsiCase(std::string_view ansi, std::string& out);
 
 }  // namespace vendrisk

@@ -65,32 +65,39 @@ IcuCollation::~IcuCollation() {
 }
 
 std::string IcuCollation::SortKey(std::string_view ansiEntry) const {
-    std::string folded = FoldAnsiCase(ansiEntry);
     if (collator_ == nullptr) {
-        return folded;
+        return FoldAnsiCase(ansiEntry);
     }
     if (ansiEntry.size() > kMaxEntryLength) {
         throw std::length_error("Link too long to sort");
     }
-    const std::u16string wide = AnsiToWide(ansiEntry);
-    const auto length = static_cast<int32_t>(wide.size());
-
-    // ICU's key ends in its one zero byte; the folded text after it only orders ties.
-    std::string key(wide.size() * 3 + 16, '\0');
+    // Scratch space kept between calls: a scan computes one key per link.
+    thread_local std::u16string wide;
+    thread_local std::string icuKey;
+    wide.resize(ansiEntry.size());
+    AnsiToWide(ansiEntry, wide.data());
+    if (icuKey.size() < wide.size() * 3 + 16) {
+        icuKey.resize(wide.size() * 3 + 16);
+    }
+    int32_t length = 0;
     for (;;) {
-        const int32_t needed =
-            ucol_getSortKey(collator_, wide.data(), length, reinterpret_cast<uint8_t*>(key.data()),
-                            static_cast<int32_t>(key.size()));
-        if (needed <= 0) {
+        length = ucol_getSortKey(collator_, wide.data(), static_cast<int32_t>(wide.size()),
+                                 reinterpret_cast<uint8_t*>(icuKey.data()),
+                                 static_cast<int32_t>(icuKey.size()));
+        if (length <= 0) {
             throw std::runtime_error("Link could not be sorted");
         }
-        if (static_cast<std::size_t>(needed) <= key.size()) {
-            key.resize(static_cast<std::size_t>(needed));
+        if (static_cast<std::size_t>(length) <= icuKey.size()) {
             break;
         }
-        key.resize(static_cast<std::size_t>(needed));
+        icuKey.resize(static_cast<std::size_t>(length));
     }
-    key += folded;
+
+    // ICU's key ends in its one zero byte; the folded text after it only orders ties.
+    std::string key;
+    key.reserve(static_cast<std::size_t>(length) + ansiEntry.size());
+    key.append(icuKey.data(), static_cast<std::size_t>(length));
+    AppendFoldedAnsiCase(ansiEntry, key);
     return key;
 }
 

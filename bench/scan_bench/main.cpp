@@ -1,0 +1,191 @@
+// scan_bench: runs the scan core over a page file exactly as the scan command does, and prints
+// the figures on stderr.
+//
+//   scan_bench --generate MB FILE      writes a synthetic page of MB megabytes to FILE
+//   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--print] FILE
+//
+// --print writes the entries to stdout, one a line, as raw bytes.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/keyword_filter.h"
+#include "core/link_list.h"
+#include "core/scan_page.h"
+#include "synthetic_page.h"
+#include "text/ansi_codepage.h"
+#include "text/icu_collation.h"
+
+namespace vendrisk::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class FixedFields : public TLinkFields {
+public:
+    FixedFields(std::string keywords, std::string url)
+        : keywords_(std::move(keywords)), url_(std::move(url)) {}
+    std::string KeywordText() const override { return keywords_; }
+    std::string UrlText() const override { return url_; }
+
+private:
+    std::string keywords_;
+    std::string url_;
+};
+
+struct Options {
+    std::string keywords;
+    std::string url = "http://www.example.com";
+    std::string locale;
+    bool haveLocale = false;
+    bool print = false;
+    double generateMegabytes = 0;
+    std::string file;
+};
+
+int Usage() {
+    std::cerr
+        << "usage: scan_bench --generate MB FILE\n"
+           "       scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--print] FILE\n";
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--print") {
+            options.print = true;
+        } else if (arg == "--keywords" && hasValue) {
+            options.keywords = argv[++i];
+        } else if (arg == "--url" && hasValue) {
+            options.url = argv[++i];
+        } else if (arg == "--locale" && hasValue) {
+            options.locale = argv[++i];
+            options.haveLocale = true;
+        } else if (arg == "--generate" && hasValue) {
+            options.generateMegabytes = std::atof(argv[++i]);
+            if (options.generateMegabytes <= 0) {
+                return false;
+            }
+        } else if (!arg.starts_with("--") && options.file.empty()) {
+            options.file = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.file.empty();
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
+void Report(const char* what, double seconds, double megabytes) {
+    std::fprintf(stderr, "%-22s %9.1f ms  %9.1f MB/s\n", what, seconds * 1e3, megabytes / seconds);
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(in);
+}
+
+int Generate(const Options& options) {
+    const auto bytes = static_cast<std::size_t>(options.generateMegabytes * 1024 * 1024);
+    const std::string page = SyntheticPage(bytes);
+    std::ofstream out(options.file, std::ios::binary);
+    out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (!out) {
+        std::cerr << "cannot write " << options.file << "\n";
+        return 1;
+    }
+    std::fprintf(stderr, "wrote %zu bytes to %s\n", page.size(), options.file.c_str());
+    return 0;
+}
+
+int Run(const Options& options) {
+    std::string body;
+    if (!ReadFile(options.file, body)) {
+        std::cerr << "cannot read " << options.file << "\n";
+        return 1;
+    }
+    const double megabytes = static_cast<double>(body.size()) / (1024.0 * 1024.0);
+    const std::unique_ptr<IcuCollation> collation = options.haveLocale
+                                                        ? IcuCollation::ForLocale(options.locale)
+                                                        : IcuCollation::ForUserLocale();
+    const FixedFields fields(options.keywords, options.url);
+
+    // As the scan command: the body to page text, then one walk feeding the filter and the list.
+    const auto start = Clock::now();
+    const std::u16string pageText = AnsiToWide(body);
+    const auto converted = Clock::now();
+    TLinkList list(*collation);
+    std::int32_t lastPosition = 0;
+    ScanPage(
+        pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, list); },
+        [&](std::int32_t position) { lastPosition = position; });
+    const auto scanned = Clock::now();
+    const std::vector<std::string> entries = list.TakeEntries();
+    const auto taken = Clock::now();
+
+    // The walk alone, with receivers that do nothing of note.
+    std::size_t links = 0;
+    std::int32_t starts = 0;
+    ScanPage(
+        pageText, [&](std::u16string_view) { ++links; }, [&](std::int32_t) { ++starts; });
+    const auto walked = Clock::now();
+
+    std::fprintf(stderr, "page                   %zu bytes, %zu links, %d start tokens\n",
+                 body.size(), links, starts);
+    std::fprintf(stderr, "entries                %zu\n", entries.size());
+    Report("convert", Seconds(start, converted), megabytes);
+    Report("scan+filter+list", Seconds(converted, scanned), megabytes);
+    Report("read-out", Seconds(scanned, taken), megabytes);
+    Report("total", Seconds(start, taken), megabytes);
+    Report("walk alone", Seconds(taken, walked), megabytes);
+    std::fprintf(stderr, "collation              %s\n",
+                 collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)");
+    std::fprintf(stderr, "peak memory            %.1f MB\n", PeakMegabytes());
+    (void)lastPosition;
+
+    if (options.print) {
+        for (const std::string& entry : entries) {
+            std::fwrite(entry.data(), 1, entry.size(), stdout);
+            std::fputc('\n', stdout);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace vendrisk::bench
+
+int main(int argc, char** argv) {
+    vendrisk::bench::Options options;
+    if (!vendrisk::bench::ParseOptions(argc, argv, options)) {
+        return vendrisk::bench::Usage();
+    }
+    return options.generateMegabytes > 0 ? vendrisk::bench::Generate(options)
+                                         : vendrisk::bench::Run(options);
+}

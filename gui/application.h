@@ -11,7 +11,8 @@ namespace vendrisk {
 
 class TForm;
 
-// The application object: widget set, main form, message loop.
+// The application object: widget set, main form, message loop. Make exactly one, before any
+// control; it registers the layer's component classes for stored layouts.
 class TApplication : public TComponent {
 public:
     TApplication(int& argc, char** argv);
@@ -29,14 +30,18 @@ public:
     void Run();
     // Handles every pending window message, then returns.
     void ProcessMessages();
+    // Ends the message loop (now, or as soon as Run starts); closing the main form does this.
     void Terminate();
+    bool Terminated() const;
 
     TForm* MainForm() const;
     // What happens to a failure that escapes an event handler: its message in a modal box.
     void HandleException(const std::exception& failure);
 
 private:
+    friend class TForm;
     void AdoptForm(TForm* form);
+    void FormDestroyed(TForm* form);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

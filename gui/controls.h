@@ -7,16 +7,27 @@
 
 namespace vendrisk {
 
-// A frame with a caption around child controls.
+// A frame with a caption around child controls. Its client area lies 2 pixels inside the frame
+// on the left, right and bottom and below a 16-pixel caption band.
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* AOwner);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
+
+protected:
+    TFrameWidths ClientFrame() const override { return {2, 16, 2, 2}; }
+
+private:
+    TGroupBox(TComponent* AOwner, QWidget* box);
 };
 
 // A single-line text field. Text is UTF-8.
+//
+// OnKeyPress sees Enter/Return as 13, Escape as 27, Backspace as 8 and each typed ASCII character
+// as itself. Keys that type a character outside ASCII reach the field without passing the
+// handler: an 8-bit Key cannot carry them.
 class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* AOwner);
@@ -36,9 +47,17 @@ public:
     void SetCaption(const std::string& caption);
     TNotifyEvent OnClick;
     // What a mouse click does: runs OnClick with the button as Sender, returns when it returns.
+    // A failure of the handler leaves Click to the caller.
     void Click();
+    // The window's default and cancel button flags, kept as stored (this program sets neither).
+    bool Default() const { return default_; }
+    bool Cancel() const { return cancel_; }
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
     void SetEvent(std::string_view name, const std::any& handler) override;
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
 };
 
 class TProgressBar : public TControl {
@@ -48,11 +67,17 @@ public:
     int Max() const;
     int Position() const;
     // A position outside Min..Max is brought into it; a new Max below Position brings Position
-    // down.
+    // down. A new Max below Min brings Min down with it, a new Min above Max brings Max up.
     void SetMin(int value);
     void SetMax(int value);
     void SetPosition(int value);
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
+
+private:
+    void Apply();
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
 };
 
 // A raised frame with a centred caption.
@@ -62,6 +87,9 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
+
+private:
+    TPanel(TComponent* AOwner, QWidget* label);
 };
 
 }  // namespace vendrisk

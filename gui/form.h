@@ -10,7 +10,8 @@ namespace vendrisk {
 class TMainMenu;
 
 // A top-level window whose components and settings come from the stored layout registered in the
-// resource list under the form's class name.
+// resource list under the form's class name. Left and Top place the window on the screen; its
+// width and height are those of its client area (the main menu shows no bar).
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -25,14 +26,24 @@ public:
     TMainMenu* Menu() const;
 
     void Show();
+    // Closes the window; closing the application's main form ends the message loop.
     void Close();
 
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
+    void Loaded() override;
 
 protected:
     // Builds the components from the layout found by ClassName() and binds the stored events to
     // handlers of `methods`. Raises EReadError when the layout is missing or damaged.
     void LoadLayout(const TMethodTable& methods);
+
+private:
+    // Chains the Tab key through the focusable controls by their tab orders, depth first.
+    void UpdateTabOrder();
+    void WidgetClosed();
+
+    TMainMenu* menu_ = nullptr;
+    std::string menuName_;  // stored name, resolved once the whole layout is read
 };
 
 }  // namespace vendrisk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ class TPopupMenu;
 
 // A list of 8-bit entries (shown as UTF-8) with extended multi-selection. Backed by a model over
 // the strings, so a million entries stay cheap. An index outside 0..Count()-1 raises EListError.
+//
+// Mouse: a click selects one entry, Shift+click a range from the last clicked entry, Ctrl+click
+// adds or removes one entry, dragging extends the range. Keys: arrows, Home, End and the page keys
+// move the selection (with Shift they extend it, with Ctrl they only move the focus), Ctrl+Space
+// toggles the focused entry, Ctrl+A selects all. A right-click opens the pop-up menu at the
+// pointer and leaves the selection alone.
 class TListBox : public TControl {
 public:
     explicit TListBox(TComponent* AOwner);
@@ -21,6 +28,8 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     void SelectAll();
+    // Unselects every entry.
+    void ClearSelection();
 
     void Delete(int index);
     // Removes every selected entry in one pass; the rest keep their order, unselected.
@@ -29,6 +38,13 @@ public:
     // Replaces all entries in one update, in the given order; nothing selected.
     void AssignItems(std::vector<std::string> items);
 
+    // Several entries selectable at once (false: one at most); extended: by Shift and Ctrl
+    // (false: each click toggles one entry).
+    bool MultiSelect() const;
+    void SetMultiSelect(bool multi);
+    bool ExtendedSelect() const;
+    void SetExtendedSelect(bool extended);
+
     TPopupMenu* PopupMenu() const;
     void SetPopupMenu(TPopupMenu* menu);
 
@@ -36,6 +52,8 @@ public:
     void Loaded() override;
 
 private:
+    void CheckIndex(int index) const;
+
     struct Model;
     std::unique_ptr<Model> model_;
 };

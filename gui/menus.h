@@ -10,21 +10,29 @@ class QAction;
 
 namespace vendrisk {
 
+class TPopupMenu;
+
 // A menu entry. The caption marks its access key with "&".
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     TNotifyEvent OnClick;
+    // Runs OnClick with the item as Sender (what choosing the item does). A failure of the
+    // handler leaves Click to the caller.
     void Click();
     QAction* Action() const;
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
     void SetEvent(std::string_view name, const std::any& handler) override;
+    // Joins the enclosing TPopupMenu as its last item.
     void SetParentComponent(TComponent* parent) override;
 
 private:
+    friend class TPopupMenu;
     QAction* action_;
+    TPopupMenu* menu_ = nullptr;
 };
 
 // A context menu; OnPopup runs each time it opens, before it shows.
@@ -35,10 +43,13 @@ public:
     int Count() const;
     TMenuItem* Item(int index) const;
     void Add(TMenuItem* item);
+    void Remove(TMenuItem* item);
     TNotifyEvent OnPopup;
-    // Opens the menu at a global screen position (does not wait for a choice).
+    // Runs OnPopup, then opens the menu at a global screen position (does not wait for a
+    // choice). A failure of OnPopup leaves Popup to the caller, with the menu closed.
     void Popup(int x, int y);
     QMenu* Menu() const;
+    void SetProperty(std::string_view name, const TPropertyValue& value) override;
     void SetEvent(std::string_view name, const std::any& handler) override;
 
 private:
@@ -46,10 +57,11 @@ private:
     std::vector<TMenuItem*> items_;
 };
 
-// The window's main menu bar (this program's has no items).
+// The window's main menu bar (this program's has no items, and the layer shows no bar for it).
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent* AOwner);
+    void SetProperty(std::string_view name, const TPropertyValue& value) override;
 };
 
 }  // namespace vendrisk

@@ -1,0 +1,116 @@
+#include "gui/application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "classes/resource_list.h"
+#include "gui/dialogs.h"
+#include "gui/event_guard.h"
+#include "gui/form.h"
+#include "gui/register_components.h"
+
+namespace vendrisk {
+
+namespace {
+
+TApplication* theApplication = nullptr;
+
+// Last line of defence: a failure that escapes any event delivery is handled like one that
+// escapes a handler, so it never unwinds through Qt's event loop.
+class GuardedQApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            HandleEscapedFailure(std::current_exception());
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+struct TApplication::Impl {
+    std::unique_ptr<GuardedQApplication> qt;
+    TForm* mainForm = nullptr;
+    bool terminated = false;
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr), impl_(std::make_unique<Impl>()) {
+    impl_->qt = std::make_unique<GuardedQApplication>(argc, argv);
+    QApplication::setApplicationName("Vendrisk");
+    // The main form's close ends the run, not the last window closed (a message box may be).
+    QApplication::setQuitOnLastWindowClosed(false);
+    theApplication = this;
+    RegisterGuiComponents();
+}
+
+TApplication::~TApplication() {
+    // The forms and their widgets go while the widget set still stands.
+    while (ComponentCount() > 0) {
+        delete Component(ComponentCount() - 1);
+    }
+    impl_->qt.reset();
+    if (theApplication == this) {
+        theApplication = nullptr;
+    }
+}
+
+void TApplication::Initialize() {
+    const TLResource* icon = Resources().Find("MAINICON");
+    if (icon == nullptr) {
+        return;
+    }
+    QPixmap picture;
+    const auto* bytes = reinterpret_cast<const uchar*>(icon->Value.data());
+    const QByteArray format = QByteArray::fromStdString(icon->ValueType).toLower();
+    if (picture.loadFromData(bytes, static_cast<uint>(icon->Value.size()), format.constData())) {
+        QApplication::setWindowIcon(QIcon(picture));
+    }
+}
+
+void TApplication::Run() {
+    if (impl_->mainForm != nullptr && !impl_->terminated) {
+        impl_->mainForm->Show();
+    }
+    if (!impl_->terminated) {
+        QApplication::exec();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+    impl_->terminated = true;
+    QCoreApplication::quit();
+}
+
+bool TApplication::Terminated() const { return impl_->terminated; }
+
+TForm* TApplication::MainForm() const { return impl_->mainForm; }
+
+void TApplication::HandleException(const std::exception& failure) { ShowMessage(failure.what()); }
+
+void TApplication::AdoptForm(TForm* form) {
+    if (impl_->mainForm == nullptr) {
+        impl_->mainForm = form;
+    }
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+    if (impl_->mainForm == form) {
+        impl_->mainForm = nullptr;
+    }
+}
+
+TApplication* Application() { return theApplication; }
+
+}  // namespace vendrisk

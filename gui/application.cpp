@@ -93,11 +93,17 @@ void TApplication::Terminate() {
     QCoreApplication::quit();
 }
 
-bool TApplication::Terminated() const { return impl_->terminated; }
+bool TApplication::Terminated() const {
+    return impl_->terminated;
+}
 
-TForm* TApplication::MainForm() const { return impl_->mainForm; }
+TForm* TApplication::MainForm() const {
+    return impl_->mainForm;
+}
 
-void TApplication::HandleException(const std::exception& failure) { ShowMessage(failure.what()); }
+void TApplication::HandleException(const std::exception& failure) {
+    ShowMessage(failure.what());
+}
 
 void TApplication::AdoptForm(TForm* form) {
     if (impl_->mainForm == nullptr) {
@@ -111,6 +117,8 @@ void TApplication::FormDestroyed(TForm* form) {
     }
 }
 
-TApplication* Application() { return theApplication; }
+TApplication* Application() {
+    return theApplication;
+}
 
 }  // namespace vendrisk

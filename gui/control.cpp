@@ -12,8 +12,9 @@
 namespace vendrisk {
 
 struct TControl::State {
-    QPointer<QWidget> widget;
-    QPointer<QWidget> client;  // TWinControl only
+    QWidget* widget = nullptr;
+    QPointer<QWidget> widgetAlive;  // cleared if Qt deleted the widget with a parent widget
+    QWidget* client = nullptr;      // TWinControl only
     TWinControl* parent = nullptr;
     std::vector<TControl*> children;  // TWinControl only
     int left = 0;
@@ -35,6 +36,7 @@ struct TControl::State {
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner), state_(std::make_unique<State>()) {
     state_->widget = widget;
+    state_->widgetAlive = widget;
     state_->focusPolicy = widget->focusPolicy();
     state_->width = widget->width();
     state_->height = widget->height();
@@ -44,13 +46,21 @@ TControl::~TControl() {
     if (state_->parent != nullptr) {
         std::erase(state_->parent->state_->children, this);
     }
-    delete state_->widget.data();
+    delete state_->widgetAlive.data();
 }
 
-int TControl::Left() const { return state_->left; }
-int TControl::Top() const { return state_->top; }
-int TControl::Width() const { return state_->width; }
-int TControl::Height() const { return state_->height; }
+int TControl::Left() const {
+    return state_->left;
+}
+int TControl::Top() const {
+    return state_->top;
+}
+int TControl::Width() const {
+    return state_->width;
+}
+int TControl::Height() const {
+    return state_->height;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     PlaceWidget(left, top, width, height);
@@ -110,14 +120,18 @@ void TControl::FollowParent() {
     PlaceWidget(x.Position, y.Position, x.Size, y.Size);
 }
 
-const TAnchors& TControl::Anchors() const { return state_->anchors; }
+const TAnchors& TControl::Anchors() const {
+    return state_->anchors;
+}
 
 void TControl::SetAnchors(TAnchors anchors) {
     state_->anchors = std::move(anchors);
     RememberAnchorBase();
 }
 
-bool TControl::Visible() const { return state_->visible; }
+bool TControl::Visible() const {
+    return state_->visible;
+}
 
 void TControl::SetVisible(bool visible) {
     state_->visible = visible;
@@ -127,16 +141,24 @@ void TControl::SetVisible(bool visible) {
     }
 }
 
-bool TControl::Enabled() const { return state_->enabled; }
+bool TControl::Enabled() const {
+    return state_->enabled;
+}
 
 void TControl::SetEnabled(bool enabled) {
     state_->enabled = enabled;
     state_->widget->setEnabled(enabled);
 }
 
-int TControl::TabOrder() const { return state_->tabOrder; }
-void TControl::SetTabOrder(int order) { state_->tabOrder = order; }
-bool TControl::TabStop() const { return state_->tabStop; }
+int TControl::TabOrder() const {
+    return state_->tabOrder;
+}
+void TControl::SetTabOrder(int order) {
+    state_->tabOrder = order;
+}
+bool TControl::TabStop() const {
+    return state_->tabStop;
+}
 
 void TControl::SetTabStop(bool stop) {
     state_->tabStop = stop;
@@ -147,7 +169,9 @@ void TControl::SetTabStop(bool stop) {
     state_->widget->setFocusPolicy(policy);
 }
 
-TWinControl* TControl::Parent() const { return state_->parent; }
+TWinControl* TControl::Parent() const {
+    return state_->parent;
+}
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent == state_->parent) {
@@ -174,7 +198,9 @@ void TControl::SetParent(TWinControl* parent) {
     RememberAnchorBase();
 }
 
-QWidget* TControl::Widget() const { return state_->widget; }
+QWidget* TControl::Widget() const {
+    return state_->widget;
+}
 
 void TControl::SetParentComponent(TComponent* parent) {
     auto* control = dynamic_cast<TWinControl*>(parent);
@@ -184,7 +210,9 @@ void TControl::SetParentComponent(TComponent* parent) {
     SetParent(control);
 }
 
-void TControl::Loaded() { RememberAnchorBase(); }
+void TControl::Loaded() {
+    RememberAnchorBase();
+}
 
 namespace {
 
@@ -274,9 +302,13 @@ void TWinControl::SetClientHeight(int height) {
     SetBounds(state_->left, state_->top, state_->width, height + f.Top + f.Bottom);
 }
 
-QWidget* TWinControl::ClientWidget() const { return state_->client; }
+QWidget* TWinControl::ClientWidget() const {
+    return state_->client;
+}
 
-int TWinControl::ControlCount() const { return static_cast<int>(state_->children.size()); }
+int TWinControl::ControlCount() const {
+    return static_cast<int>(state_->children.size());
+}
 
 TControl* TWinControl::Controls(int index) const {
     return state_->children.at(static_cast<std::size_t>(index));

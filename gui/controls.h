@@ -12,6 +12,7 @@ namespace vendrisk {
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TGroupBox"; }
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
@@ -31,6 +32,7 @@ private:
 class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TEdit"; }
     std::string Text() const;
     void SetText(const std::string& text);
     // Runs for every typed character before the field handles it; the handler may change Key
@@ -43,6 +45,7 @@ public:
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TButton"; }
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     TNotifyEvent OnClick;
@@ -63,6 +66,7 @@ private:
 class TProgressBar : public TControl {
 public:
     explicit TProgressBar(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TProgressBar"; }
     int Min() const;
     int Max() const;
     int Position() const;
@@ -84,6 +88,7 @@ private:
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TPanel"; }
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void SetProperty(std::string_view name, const TPropertyValue& value) override;

@@ -22,8 +22,12 @@ TDirectoryDialogHook& DirectoryDialogHook() {
 
 }  // namespace
 
-void SetMessageBoxHook(TMessageBoxHook hook) { MessageBoxHook() = std::move(hook); }
-void SetDirectoryDialogHook(TDirectoryDialogHook hook) { DirectoryDialogHook() = std::move(hook); }
+void SetMessageBoxHook(TMessageBoxHook hook) {
+    MessageBoxHook() = std::move(hook);
+}
+void SetDirectoryDialogHook(TDirectoryDialogHook hook) {
+    DirectoryDialogHook() = std::move(hook);
+}
 
 void ShowMessage(const std::string& text) {
     if (const TMessageBoxHook& hook = MessageBoxHook()) {

@@ -96,7 +96,9 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new KeyPressLineEdit) {
     SetBounds(0, 0, 80, 23);
 }
 
-std::string TEdit::Text() const { return FromQString(static_cast<QLineEdit*>(Widget())->text()); }
+std::string TEdit::Text() const {
+    return FromQString(static_cast<QLineEdit*>(Widget())->text());
+}
 
 void TEdit::SetText(const std::string& text) {
     static_cast<QLineEdit*>(Widget())->setText(ToQString(text));

@@ -90,22 +90,31 @@ TForm::~TForm() {
     }
 }
 
-std::string TForm::Caption() const { return FromQString(Widget()->windowTitle()); }
+std::string TForm::Caption() const {
+    return FromQString(Widget()->windowTitle());
+}
 
-void TForm::SetCaption(const std::string& caption) { Widget()->setWindowTitle(ToQString(caption)); }
+void TForm::SetCaption(const std::string& caption) {
+    Widget()->setWindowTitle(ToQString(caption));
+}
 
-void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+void TForm::SetClientSize(int width, int height) {
+    SetBounds(Left(), Top(), width, height);
+}
 
-TMainMenu* TForm::Menu() const { return menu_; }
+TMainMenu* TForm::Menu() const {
+    return menu_;
+}
 
 void TForm::Show() {
     UpdateTabOrder();
     SetVisible(true);
-    Widget()->raise();
     Widget()->activateWindow();
 }
 
-void TForm::Close() { Widget()->close(); }
+void TForm::Close() {
+    Widget()->close();
+}
 
 void TForm::WidgetClosed() {
     TControl::SetVisible(false);

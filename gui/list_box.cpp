@@ -117,8 +117,7 @@ protected:
         const int row = next.row();
         const bool extended = multiSelect && extendedSelect;
         if (extended && (mods & Qt::ShiftModifier) != 0) {
-            model.SelectRange(anchor >= 0 ? anchor : row, row,
-                              (mods & Qt::ControlModifier) != 0);
+            model.SelectRange(anchor >= 0 ? anchor : row, row, (mods & Qt::ControlModifier) != 0);
             if (anchor < 0) {
                 anchor = row;
             }
@@ -213,7 +212,9 @@ void TListBox::CheckIndex(int index) const {
     }
 }
 
-int TListBox::Count() const { return model_->Items().Count(); }
+int TListBox::Count() const {
+    return model_->Items().Count();
+}
 
 const std::string& TListBox::Item(int index) const {
     CheckIndex(index);
@@ -258,15 +259,21 @@ void TListBox::Delete(int index) {
     }
 }
 
-void TListBox::DeleteSelected() { model_->Items().DeleteSelected(); }
+void TListBox::DeleteSelected() {
+    model_->Items().DeleteSelected();
+}
 
-void TListBox::Clear() { model_->Items().Assign({}); }
+void TListBox::Clear() {
+    model_->Items().Assign({});
+}
 
 void TListBox::AssignItems(std::vector<std::string> items) {
     model_->Items().Assign(std::move(items));
 }
 
-bool TListBox::MultiSelect() const { return model_->view->multiSelect; }
+bool TListBox::MultiSelect() const {
+    return model_->view->multiSelect;
+}
 
 void TListBox::SetMultiSelect(bool multi) {
     model_->view->multiSelect = multi;
@@ -276,10 +283,16 @@ void TListBox::SetMultiSelect(bool multi) {
     }
 }
 
-bool TListBox::ExtendedSelect() const { return model_->view->extendedSelect; }
-void TListBox::SetExtendedSelect(bool extended) { model_->view->extendedSelect = extended; }
+bool TListBox::ExtendedSelect() const {
+    return model_->view->extendedSelect;
+}
+void TListBox::SetExtendedSelect(bool extended) {
+    model_->view->extendedSelect = extended;
+}
 
-TPopupMenu* TListBox::PopupMenu() const { return model_->popupMenu; }
+TPopupMenu* TListBox::PopupMenu() const {
+    return model_->popupMenu;
+}
 
 void TListBox::SetPopupMenu(TPopupMenu* menu) {
     model_->popupMenu = menu;
@@ -307,7 +320,8 @@ void TListBox::Loaded() {
     if (model_->popupMenuName.empty()) {
         return;
     }
-    TComponent* found = Owner() != nullptr ? Owner()->FindComponent(model_->popupMenuName) : nullptr;
+    TComponent* found =
+        Owner() != nullptr ? Owner()->FindComponent(model_->popupMenuName) : nullptr;
     auto* menu = dynamic_cast<TPopupMenu*>(found);
     if (menu == nullptr) {
         throw EReadError("Pop-up menu " + model_->popupMenuName + " of " + Name() + " not found");

@@ -21,6 +21,7 @@ class TPopupMenu;
 class TListBox : public TControl {
 public:
     explicit TListBox(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TListBox"; }
     ~TListBox() override;
 
     int Count() const;

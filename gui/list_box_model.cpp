@@ -25,9 +25,13 @@ void ListBoxModel::SelectRange(int from, int to, bool keepOthers) {
     std::fill(selected_.begin() + low, selected_.begin() + high + 1, 1);
 }
 
-void ListBoxModel::SelectAll() { std::fill(selected_.begin(), selected_.end(), 1); }
+void ListBoxModel::SelectAll() {
+    std::fill(selected_.begin(), selected_.end(), 1);
+}
 
-void ListBoxModel::ClearSelection() { std::fill(selected_.begin(), selected_.end(), 0); }
+void ListBoxModel::ClearSelection() {
+    std::fill(selected_.begin(), selected_.end(), 0);
+}
 
 void ListBoxModel::Assign(std::vector<std::string> entries) {
     beginResetModel();

@@ -19,7 +19,9 @@ public:
     bool IsSelected(int row) const { return selected_[static_cast<std::size_t>(row)] != 0; }
 
     // Row arguments are valid rows; the TListBox checks them.
-    void SetSelected(int row, bool selected) { selected_[static_cast<std::size_t>(row)] = selected; }
+    void SetSelected(int row, bool selected) {
+        selected_[static_cast<std::size_t>(row)] = selected;
+    }
     void SelectRange(int from, int to, bool keepOthers);
     void SelectAll();
     void ClearSelection();

@@ -13,7 +13,9 @@ namespace vendrisk {
 namespace {
 
 // Non-visual components carry the place of their icon on the design surface; nothing uses it.
-bool IsDesignPosition(std::string_view name) { return name == "Left" || name == "Top"; }
+bool IsDesignPosition(std::string_view name) {
+    return name == "Left" || name == "Top";
+}
 
 }  // namespace
 
@@ -31,9 +33,13 @@ TMenuItem::~TMenuItem() {
     delete action_;
 }
 
-std::string TMenuItem::Caption() const { return FromQString(action_->text()); }
+std::string TMenuItem::Caption() const {
+    return FromQString(action_->text());
+}
 
-void TMenuItem::SetCaption(const std::string& caption) { action_->setText(ToQString(caption)); }
+void TMenuItem::SetCaption(const std::string& caption) {
+    action_->setText(ToQString(caption));
+}
 
 void TMenuItem::Click() {
     if (OnClick) {
@@ -41,7 +47,9 @@ void TMenuItem::Click() {
     }
 }
 
-QAction* TMenuItem::Action() const { return action_; }
+QAction* TMenuItem::Action() const {
+    return action_;
+}
 
 void TMenuItem::SetProperty(std::string_view name, const TPropertyValue& value) {
     if (name == "Caption") {
@@ -82,7 +90,9 @@ TPopupMenu::~TPopupMenu() {
     delete menu_;
 }
 
-int TPopupMenu::Count() const { return static_cast<int>(items_.size()); }
+int TPopupMenu::Count() const {
+    return static_cast<int>(items_.size());
+}
 
 TMenuItem* TPopupMenu::Item(int index) const {
     if (index < 0 || index >= Count()) {
@@ -114,7 +124,9 @@ void TPopupMenu::Popup(int x, int y) {
     menu_->popup(QPoint(x, y));
 }
 
-QMenu* TPopupMenu::Menu() const { return menu_; }
+QMenu* TPopupMenu::Menu() const {
+    return menu_;
+}
 
 void TPopupMenu::SetProperty(std::string_view name, const TPropertyValue& value) {
     if (IsDesignPosition(name)) {

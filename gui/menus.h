@@ -16,6 +16,7 @@ class TPopupMenu;
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TMenuItem"; }
     ~TMenuItem() override;
     std::string Caption() const;
     void SetCaption(const std::string& caption);
@@ -39,6 +40,7 @@ private:
 class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TPopupMenu"; }
     ~TPopupMenu() override;
     int Count() const;
     TMenuItem* Item(int index) const;
@@ -61,6 +63,7 @@ private:
 class TMainMenu : public TComponent {
 public:
     explicit TMainMenu(TComponent* AOwner);
+    std::string_view ClassName() const override { return "TMainMenu"; }
     void SetProperty(std::string_view name, const TPropertyValue& value) override;
 };
 

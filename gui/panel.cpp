@@ -26,7 +26,9 @@ TPanel::TPanel(TComponent* AOwner, QWidget* label) : TWinControl(AOwner, label, 
     SetBounds(0, 0, 170, 50);
 }
 
-std::string TPanel::Caption() const { return FromQString(static_cast<QLabel*>(Widget())->text()); }
+std::string TPanel::Caption() const {
+    return FromQString(static_cast<QLabel*>(Widget())->text());
+}
 
 void TPanel::SetCaption(const std::string& caption) {
     static_cast<QLabel*>(Widget())->setText(ToQString(caption));

@@ -14,9 +14,15 @@ TProgressBar::TProgressBar(TComponent* AOwner) : TControl(AOwner, new QProgressB
     SetBounds(0, 0, 100, 20);
 }
 
-int TProgressBar::Min() const { return min_; }
-int TProgressBar::Max() const { return max_; }
-int TProgressBar::Position() const { return position_; }
+int TProgressBar::Min() const {
+    return min_;
+}
+int TProgressBar::Max() const {
+    return max_;
+}
+int TProgressBar::Position() const {
+    return position_;
+}
 
 void TProgressBar::SetMin(int value) {
     min_ = value;

@@ -45,7 +45,7 @@ enum class TIdHTTPOption { hoInProcessAuth, hoKeepOrigProtocol, hoForceEncodePar
 struct TIdHTTPRequest {
     std::string Accept = "text/html, */*";
     std::string UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-    std::int64_t ContentLength = -1;  // -1: no body, no Content-Length header
+    std::int64_t ContentLength = -1;  // -1: no body, no Content-Length header (a GET never has one)
 };
 
 // The HTTP client component: blocking GET requests over libcurl on the caller's thread, with work
@@ -61,6 +61,8 @@ public:
     bool HandleRedirects = false;
     TIdHTTPProtocolVersion ProtocolVersion = TIdHTTPProtocolVersion::pv1_1;
     int RedirectMaximum = 15;
+    // Stored only: blanks, quotes and non-ASCII bytes in an address's path and query are always
+    // escaped, as libcurl sends no raw ones.
     std::set<TIdHTTPOption> HTTPOptions{TIdHTTPOption::hoForceEncodeParams};
 
     // Give up when no connection is made, or no byte moves, for this long.

@@ -151,6 +151,20 @@ TEST(IdHttpRequest, RefusedConnectionSaysSo) {
     }
 }
 
+TEST(IdHttpRequest, HttpsIsTriedAndFailsPlainlyAgainstAPlainServer) {
+    LoopbackServer server;  // speaks no TLS: the handshake gets no answer
+    TIdHTTP http(nullptr);
+    http.ConnectTimeout = std::chrono::milliseconds(300);
+    try {
+        http.Get("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+        FAIL() << "no failure";
+    } catch (const EIdException& e) {
+        EXPECT_EQ(e.Message(),
+                  "Connection to 127.0.0.1:" + std::to_string(server.Port()) + " timed out");
+    }
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
 TEST(IdHttpRequest, UnsafeOrForeignAddressesFailBeforeSending) {
     LoopbackServer server;
     server.Route("/", Response::Ok("root"));

@@ -49,7 +49,8 @@ bool MatchesKeywords(const std::string& ansiLink, const std::string& keywordText
     if (keywords.empty()) {
         return false;
     }
-    std::string lowered = ansiLink;
+    thread_local std::string lowered;
+    lowered.assign(ansiLink);
     LowerAsciiLetters(lowered);
     for (const std::string& keyword : keywords) {
         if (lowered.find(keyword) != std::string::npos) {
@@ -73,7 +74,10 @@ void AddMatchingLink(std::u16string_view link, const TLinkFields& fields, TLinkL
     }
     // The URL field's bytes go through the code page to 16-bit text and back with the link; the
     // round trip is byte-exact, so its bytes stand in front of the link's 8-bit text unchanged.
-    std::string entry = fields.UrlText();
+    const std::string url = fields.UrlText();
+    std::string entry;
+    entry.reserve(url.size() + ansiLink.size());
+    entry += url;
     entry += ansiLink;
     list.Add(std::move(entry));
 }

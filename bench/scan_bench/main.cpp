@@ -7,6 +7,7 @@
 // --print writes the entries to stdout, one a line, as raw bytes.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,13 @@ namespace vendrisk::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of this thread, which the load of other programs on the machine does not inflate.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 class FixedFields : public TLinkFields {
 public:
@@ -96,8 +104,23 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
-void Report(const char* what, double seconds, double megabytes) {
-    std::fprintf(stderr, "%-22s %9.1f ms  %9.1f MB/s\n", what, seconds * 1e3, megabytes / seconds);
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+struct Stamp {
+    Clock::time_point wall = Clock::now();
+    double cpu = CpuSeconds();
+    long faults = PageFaults();
+};
+
+void Report(const char* what, const Stamp& from, const Stamp& to, double megabytes) {
+    const double seconds = Seconds(from.wall, to.wall);
+    std::fprintf(stderr, "%-18s %8.1f ms elapsed %8.1f ms cpu %9.1f MB/s %8ld page faults\n", what,
+                 seconds * 1e3, (to.cpu - from.cpu) * 1e3, megabytes / seconds,
+                 to.faults - from.faults);
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
@@ -137,36 +160,36 @@ int Run(const Options& options) {
     const FixedFields fields(options.keywords, options.url);
 
     // As the scan command: the body to page text, then one walk feeding the filter and the list.
-    const auto start = Clock::now();
+    const Stamp start;
     const std::u16string pageText = AnsiToWide(body);
-    const auto converted = Clock::now();
+    const Stamp converted;
     TLinkList list(*collation);
     std::int32_t lastPosition = 0;
     ScanPage(
         pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, list); },
         [&](std::int32_t position) { lastPosition = position; });
-    const auto scanned = Clock::now();
+    const Stamp scanned;
     const std::vector<std::string> entries = list.TakeEntries();
-    const auto taken = Clock::now();
+    const Stamp taken;
 
     // The walk alone, with receivers that do nothing of note.
     std::size_t links = 0;
     std::int32_t starts = 0;
     ScanPage(
         pageText, [&](std::u16string_view) { ++links; }, [&](std::int32_t) { ++starts; });
-    const auto walked = Clock::now();
+    const Stamp walked;
 
-    std::fprintf(stderr, "page                   %zu bytes, %zu links, %d start tokens\n",
-                 body.size(), links, starts);
-    std::fprintf(stderr, "entries                %zu\n", entries.size());
-    Report("convert", Seconds(start, converted), megabytes);
-    Report("scan+filter+list", Seconds(converted, scanned), megabytes);
-    Report("read-out", Seconds(scanned, taken), megabytes);
-    Report("total", Seconds(start, taken), megabytes);
-    Report("walk alone", Seconds(taken, walked), megabytes);
-    std::fprintf(stderr, "collation              %s\n",
+    std::fprintf(stderr, "page               %zu bytes, %zu links, %d start tokens\n", body.size(),
+                 links, starts);
+    std::fprintf(stderr, "entries            %zu\n", entries.size());
+    Report("convert", start, converted, megabytes);
+    Report("scan+filter+list", converted, scanned, megabytes);
+    Report("read-out", scanned, taken, megabytes);
+    Report("total", start, taken, megabytes);
+    Report("walk alone", taken, walked, megabytes);
+    std::fprintf(stderr, "collation          %s\n",
                  collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)");
-    std::fprintf(stderr, "peak memory            %.1f MB\n", PeakMegabytes());
+    std::fprintf(stderr, "peak memory        %.1f MB\n", PeakMegabytes());
     (void)lastPosition;
 
     if (options.print) {

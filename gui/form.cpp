@@ -117,6 +117,7 @@ void TForm::Close() {
 }
 
 void TForm::WidgetClosed() {
+    Closing();
     TControl::SetVisible(false);
     if (TApplication* app = Application(); app != nullptr && app->MainForm() == this) {
         app->Terminate();

@@ -33,6 +33,10 @@ public:
     void Loaded() override;
 
 protected:
+    // Runs when the window is being closed, before it hides and before closing the main form
+    // ends the message loop.
+    virtual void Closing() {}
+
     // Builds the components from the layout found by ClassName() and binds the stored events to
     // handlers of `methods`. Raises EReadError when the layout is missing or damaged.
     void LoadLayout(const TMethodTable& methods);

@@ -253,6 +253,19 @@ TEST(Application, IconComesFromTheResourceList) {
               QColor(Qt::red).rgb());
 }
 
+TEST(Form, ClosingRunsBeforeTheWindowHides) {
+    struct TClosingForm : TTestForm {
+        TClosingForm() : TTestForm("object F: TTestForm\nend\n") {}
+        void Closing() override { visibleWhenClosing.push_back(Widget()->isVisible()); }
+        std::vector<bool> visibleWhenClosing;
+    } form;
+    form.Show();
+    form.Close();
+    EXPECT_EQ(form.visibleWhenClosing, std::vector<bool>{true});
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(Application()->Terminated());  // not the main form
+}
+
 // Last: it ends the application's message loop for good.
 TEST(ApplicationRun, ShowsTheMainFormAndReturnsWhenItIsClosed) {
     TRunForm::current = nullptr;

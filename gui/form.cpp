@@ -107,7 +107,11 @@ TMainMenu* TForm::Menu() const {
 }
 
 void TForm::Show() {
-    UpdateTabOrder();
+    const std::vector<QWidget*> stops = UpdateTabOrder();
+    // Like a freshly opened dialog: typing goes to the first field at once.
+    if (Widget()->focusWidget() == nullptr && !stops.empty()) {
+        stops.front()->setFocus(Qt::ActiveWindowFocusReason);
+    }
     SetVisible(true);
     Widget()->activateWindow();
 }
@@ -124,12 +128,13 @@ void TForm::WidgetClosed() {
     }
 }
 
-void TForm::UpdateTabOrder() {
+std::vector<QWidget*> TForm::UpdateTabOrder() {
     std::vector<QWidget*> stops;
     CollectTabStops(*this, stops);
     for (std::size_t i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(stops[i - 1], stops[i]);
     }
+    return stops;
 }
 
 void TForm::SetProperty(std::string_view name, const TPropertyValue& value) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/control.h"
 
@@ -42,8 +43,9 @@ protected:
     void LoadLayout(const TMethodTable& methods);
 
 private:
-    // Chains the Tab key through the focusable controls by their tab orders, depth first.
-    void UpdateTabOrder();
+    // Chains the Tab key through the focusable controls by their tab orders, depth first;
+    // returns them in that order.
+    std::vector<QWidget*> UpdateTabOrder();
     void WidgetClosed();
 
     TMainMenu* menu_ = nullptr;

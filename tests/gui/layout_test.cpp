@@ -192,6 +192,7 @@ TEST(WindowLayout, TabMovesThroughFieldsButtonAndList) {
     EXPECT_EQ(nextStop(edit2), button);
     EXPECT_EQ(nextStop(button), list);
     EXPECT_EQ(nextStop(list), edit1);
+    EXPECT_EQ(form.Widget()->focusWidget(), edit1);  // the first field has the focus at start
     for (const char* name : {"GroupBox1", "GroupBox2", "ProgressBar1", "Panel1"}) {
         EXPECT_EQ(form.Find<TControl>(name)->Widget()->focusPolicy() & Qt::TabFocus, 0) << name;
     }

@@ -241,6 +241,22 @@ TEST_F(ListBoxInputTest, RightClickOpensThePopupMenuAfterOnPopupAndKeepsTheSelec
     menu->Menu()->close();
 }
 
+TEST_F(ListBoxInputTest, RealRightClickOpensThePopupMenu) {
+    auto* menu = new TPopupMenu(&form);
+    int popups = 0;
+    menu->OnPopup = [&](TObject*) { ++popups; };
+    list->SetPopupMenu(menu);
+    Click(2);
+    // Through the window, as the window system delivers it: Qt makes the context menu event.
+    const QRect rect = view()->visualRect(view()->model()->index(6, 0));
+    const QPoint at = view()->viewport()->mapTo(form.Widget(), rect.center());
+    QTest::mouseClick(form.Widget()->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(menu->Menu()->isVisible());
+    EXPECT_EQ(SelectedRows(*list), std::vector<int>{2});
+    menu->Menu()->close();
+}
+
 TEST_F(ListBoxInputTest, ChoosingAMenuItemRunsItsOnClick) {
     auto* menu = new TPopupMenu(&form);
     auto* item = new TMenuItem(&form);

@@ -117,10 +117,10 @@ protected:
         const int row = next.row();
         const bool extended = multiSelect && extendedSelect;
         if (extended && (mods & Qt::ShiftModifier) != 0) {
-            model.SelectRange(anchor >= 0 ? anchor : row, row, (mods & Qt::ControlModifier) != 0);
-            if (anchor < 0) {
+            if (anchor < 0 || anchor >= model.Count()) {
                 anchor = row;
             }
+            model.SelectRange(anchor, row, (mods & Qt::ControlModifier) != 0);
         } else if (!(extended && (mods & Qt::ControlModifier) != 0)) {
             model.SelectRange(row, row, false);
             anchor = row;

@@ -2,19 +2,41 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "classes/resource_list.h"
 #include "gui/dialogs.h"
 #include "gui/event_guard.h"
 #include "gui/form.h"
 #include "gui/register_components.h"
+#include "resources/ico_image.h"
 
 namespace vendrisk {
 
 namespace {
 
 TApplication* theApplication = nullptr;
+
+// Every picture of an ICO file that our decoder takes (Qt's own reader refuses the 16-bit
+// bitmaps of the application's icon).
+QIcon IconFromIco(std::string_view bytes) {
+    QIcon icon;
+    for (const IcoImage& image : DecodeIco(bytes)) {
+        QImage picture(image.width, image.height, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height; ++y) {
+            const std::uint32_t* row =
+                image.argb.data() + static_cast<std::size_t>(y) * image.width;
+            std::copy(row, row + image.width,
+                      reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
+        }
+        icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
 
 // Last line of defence: a failure that escapes any event delivery is handled like one that
 // escapes a handler, so it never unwinds through Qt's event loop.
@@ -66,11 +88,18 @@ void TApplication::Initialize() {
     if (icon == nullptr) {
         return;
     }
-    QPixmap picture;
-    const auto* bytes = reinterpret_cast<const uchar*>(icon->Value.data());
-    const QByteArray format = QByteArray::fromStdString(icon->ValueType).toLower();
-    if (picture.loadFromData(bytes, static_cast<uint>(icon->Value.size()), format.constData())) {
-        QApplication::setWindowIcon(QIcon(picture));
+    QIcon picture = icon->ValueType == "ICO" ? IconFromIco(icon->Value) : QIcon();
+    if (picture.isNull()) {
+        // Formats Qt reads itself, or pictures of an ICO file that only Qt's reader takes.
+        QPixmap pixmap;
+        const QByteArray format = QByteArray::fromStdString(icon->ValueType).toLower();
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->Value.data()),
+                                static_cast<uint>(icon->Value.size()), format.constData())) {
+            picture = QIcon(pixmap);
+        }
+    }
+    if (!picture.isNull()) {
+        QApplication::setWindowIcon(picture);
     }
 }
 

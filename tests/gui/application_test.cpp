@@ -28,6 +28,8 @@
 #include "gui/list_box.h"
 #include "gui/menus.h"
 #include "gui/qt_text.h"
+#include "resources/ico_image.h"
+#include "resources/main_icon.h"
 #include "tests/gui/test_form.h"
 
 namespace vendrisk {
@@ -239,18 +241,28 @@ TEST(Application, CreateFormFillsTheReferenceFirstAndClearsItOnFailure) {
     TRunForm::fail = false;
 }
 
+// The program's own icon: a 16-bit bitmap, which Qt's ICO reader refuses.
 TEST(Application, IconComesFromTheResourceList) {
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    QByteArray ico;
-    QBuffer buffer(&ico);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "ICO"));
-    Resources().Add("MAINICON", "ICO", {std::string_view(ico.constData(), ico.size())});
+    const auto pieces = MainIconPieces();
+    Resources().Add(
+        "MAINICON", "ICO",
+        {pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], pieces[5], pieces[6], pieces[7],
+         pieces[8], pieces[9], pieces[10], pieces[11], pieces[12], pieces[13], pieces[14]});
+    const TLResource* entry = Resources().Find("MAINICON");
+    ASSERT_NE(entry, nullptr);
+    const std::vector<IcoImage> decoded = DecodeIco(entry->Value);
+    ASSERT_EQ(decoded.size(), 1U);
+
     Application()->Initialize();
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
-    EXPECT_EQ(QApplication::windowIcon().pixmap(16, 16).toImage().pixel(3, 3),
-              QColor(Qt::red).rgb());
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage shown =
+        icon.pixmap(QSize(104, 111)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(104, 111));
+    for (const QPoint at : {QPoint(0, 0), QPoint(52, 55), QPoint(103, 110)}) {
+        EXPECT_EQ(shown.pixel(at), decoded[0].argb[static_cast<std::size_t>(at.y() * 104 + at.x())])
+            << at.x() << "," << at.y();
+    }
 }
 
 TEST(Form, ClosingRunsBeforeTheWindowHides) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
-#include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/collation.h"
@@ -10,59 +13,85 @@
 namespace vendrisk {
 
 // The scan's list of found links: sorted by the collation, case-insensitive, duplicates ignored.
-// Each entry's collation key is computed once, when it is added; an ordered tree keeps every add
-// to one search and one insertion.
+//
+// Each entry's collation key is computed once, when it is added, and stored with the entry in an
+// arena (the list only grows until it is read out). The order is kept in short sorted runs
+// ("leaves") found through a small index of their first keys, so that one add costs one search
+// that touches few cache lines, and one insertion that moves at most a leaf's worth of slots.
 class TLinkList {
 private:
-    using Tree = std::map<std::string, std::string>;  // collation key -> entry
+    // 16 bytes, so that a leaf's slots lie close together and move quickly.
+    struct Slot {
+        const char* data;  // key bytes, then entry bytes, in the arena
+        std::uint32_t keyLength;
+        std::uint32_t entryLength;
+
+        std::string_view Key() const { return {data, keyLength}; }
+        std::string_view Entry() const { return {data + keyLength, entryLength}; }
+    };
+    using Leaf = std::vector<Slot>;
 
 public:
     // Walks the entries in list order.
     class const_iterator {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
-        using value_type = std::string;
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
         using difference_type = std::ptrdiff_t;
-        using pointer = const std::string*;
-        using reference = const std::string&;
+        using pointer = void;
+        using reference = std::string_view;
 
         const_iterator() = default;
-        reference operator*() const { return at_->second; }
-        pointer operator->() const { return &at_->second; }
+        reference operator*() const { return (*leaves_)[leaf_][slot_].Entry(); }
         const_iterator& operator++() {
-            ++at_;
+            if (++slot_ == (*leaves_)[leaf_].size()) {
+                ++leaf_;
+                slot_ = 0;
+            }
             return *this;
         }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        const_iterator& operator--() {
-            --at_;
-            return *this;
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
         }
-        const_iterator operator--(int) { return const_iterator(at_--); }
-        bool operator==(const const_iterator&) const = default;
+        bool operator==(const const_iterator& other) const {
+            return leaf_ == other.leaf_ && slot_ == other.slot_;
+        }
 
     private:
         friend class TLinkList;
-        explicit const_iterator(Tree::const_iterator at) : at_(at) {}
-        Tree::const_iterator at_;
+        const_iterator(const std::vector<Leaf>* leaves, std::size_t leaf)
+            : leaves_(leaves), leaf_(leaf) {}
+        const std::vector<Leaf>* leaves_ = nullptr;
+        std::size_t leaf_ = 0;
+        std::size_t slot_ = 0;
     };
 
-    explicit TLinkList(const TextCollation& collation) : collation_(collation) {}
+    explicit TLinkList(const TextCollation& collation);
+    TLinkList(const TLinkList&) = delete;
+    TLinkList& operator=(const TLinkList&) = delete;
 
     // Inserts the entry at its place in the order. False when an entry equal to it ignoring case
     // is already there: that one stays as it is, letter case included.
-    bool Add(std::string entry);
+    bool Add(std::string_view entry);
 
-    int Count() const { return static_cast<int>(entries_.size()); }
-    const_iterator begin() const { return const_iterator(entries_.begin()); }
-    const_iterator end() const { return const_iterator(entries_.end()); }
+    int Count() const { return static_cast<int>(count_); }
+    const_iterator begin() const { return const_iterator(&leaves_, 0); }
+    const_iterator end() const { return const_iterator(&leaves_, leaves_.size()); }
 
-    // The entries in order, moved out; the list is empty afterwards.
+    // The entries in order; the list is empty afterwards.
     std::vector<std::string> TakeEntries();
 
 private:
+    Slot Store(std::string_view key, std::string_view entry);
+    void Split(std::size_t index);
+
     const TextCollation& collation_;
-    Tree entries_;
+    std::pmr::monotonic_buffer_resource arena_;
+    std::vector<Leaf> leaves_;  // each sorted and not empty; all of leaf i before leaf i + 1
+    std::vector<Slot> firsts_;  // firsts_[i] is the first slot of leaves_[i], for i > 0
+    std::size_t count_ = 0;
 };
 
 }  // namespace vendrisk

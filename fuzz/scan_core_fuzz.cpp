@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every expected entry is in the list, as itself or as the first entry equal to it; the list
     // holds nothing else and stands in strict key order.
     std::vector<std::string> keys;
-    for (const std::string& entry : list) {
+    for (const std::string_view entry : list) {
         keys.push_back(collation->SortKey(entry));
     }
     for (std::size_t i = 1; i < keys.size(); ++i) {
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(static_cast<std::size_t>(list.Count()) == firstOfKey.size());
     for (const std::string& entry : firstOfKey) {
         bool found = false;
-        for (const std::string& listed : list) {
+        for (const std::string_view listed : list) {
             found = found || listed == entry;
         }
         Check(found);

@@ -2,9 +2,10 @@
 // the figures on stderr.
 //
 //   scan_bench --generate MB FILE      writes a synthetic page of MB megabytes to FILE
-//   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--print] FILE
+//   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] [--print] FILE
 //
-// --print writes the entries to stdout, one a line, as raw bytes.
+// --print writes the entries to stdout, one a line, as raw bytes. --rounds repeats the scan; the
+// later rounds reuse memory the first one had the system map in.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -56,14 +57,15 @@ struct Options {
     std::string locale;
     bool haveLocale = false;
     bool print = false;
+    int rounds = 1;
     double generateMegabytes = 0;
     std::string file;
 };
 
 int Usage() {
-    std::cerr
-        << "usage: scan_bench --generate MB FILE\n"
-           "       scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--print] FILE\n";
+    std::cerr << "usage: scan_bench --generate MB FILE\n"
+                 "       scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] "
+                 "[--print] FILE\n";
     return 2;
 }
 
@@ -73,6 +75,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--print") {
             options.print = true;
+        } else if (arg == "--rounds" && hasValue) {
+            options.rounds = std::atoi(argv[++i]);
+            if (options.rounds < 1) {
+                return false;
+            }
         } else if (arg == "--keywords" && hasValue) {
             options.keywords = argv[++i];
         } else if (arg == "--url" && hasValue) {
@@ -147,32 +154,23 @@ int Generate(const Options& options) {
     return 0;
 }
 
-int Run(const Options& options) {
-    std::string body;
-    if (!ReadFile(options.file, body)) {
-        std::cerr << "cannot read " << options.file << "\n";
-        return 1;
-    }
+// One scan as the scan command runs it: the body to page text, then one walk feeding the filter
+// and the list; then the walk alone for comparison.
+std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fields,
+                                  const TextCollation& collation) {
     const double megabytes = static_cast<double>(body.size()) / (1024.0 * 1024.0);
-    const std::unique_ptr<IcuCollation> collation = options.haveLocale
-                                                        ? IcuCollation::ForLocale(options.locale)
-                                                        : IcuCollation::ForUserLocale();
-    const FixedFields fields(options.keywords, options.url);
-
-    // As the scan command: the body to page text, then one walk feeding the filter and the list.
     const Stamp start;
     const std::u16string pageText = AnsiToWide(body);
     const Stamp converted;
-    TLinkList list(*collation);
+    TLinkList list(collation);
     std::int32_t lastPosition = 0;
     ScanPage(
         pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, list); },
         [&](std::int32_t position) { lastPosition = position; });
     const Stamp scanned;
-    const std::vector<std::string> entries = list.TakeEntries();
+    std::vector<std::string> entries = list.TakeEntries();
     const Stamp taken;
 
-    // The walk alone, with receivers that do nothing of note.
     std::size_t links = 0;
     std::int32_t starts = 0;
     ScanPage(
@@ -187,10 +185,31 @@ int Run(const Options& options) {
     Report("read-out", scanned, taken, megabytes);
     Report("total", start, taken, megabytes);
     Report("walk alone", taken, walked, megabytes);
+    (void)lastPosition;
+    return entries;
+}
+
+int Run(const Options& options) {
+    std::string body;
+    if (!ReadFile(options.file, body)) {
+        std::cerr << "cannot read " << options.file << "\n";
+        return 1;
+    }
+    const std::unique_ptr<IcuCollation> collation = options.haveLocale
+                                                        ? IcuCollation::ForLocale(options.locale)
+                                                        : IcuCollation::ForUserLocale();
+    const FixedFields fields(options.keywords, options.url);
+
+    std::vector<std::string> entries;
+    for (int round = 1; round <= options.rounds; ++round) {
+        if (options.rounds > 1) {
+            std::fprintf(stderr, "round %d\n", round);
+        }
+        entries = ScanOnce(body, fields, *collation);
+    }
     std::fprintf(stderr, "collation          %s\n",
                  collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)");
     std::fprintf(stderr, "peak memory        %.1f MB\n", PeakMegabytes());
-    (void)lastPosition;
 
     if (options.print) {
         for (const std::string& entry : entries) {

@@ -50,15 +50,16 @@ TEST_F(LinkListTest, CaseFoldsNonAsciiLettersButKeepsOtherDifferences) {
 }
 
 // Whatever the order of the adds, the list reads out the same: sorted by key, one entry per
-// class of entries equal ignoring case, and that entry the first one added.
+// class of entries equal ignoring case, and that entry the first one added; also through the
+// iterators.
 TEST_F(LinkListTest, MatchesSortedUniqueOfItsInput) {
     const std::vector<std::string> words = {"a",    "A", "b", "\xe9", "\xc9", "e",
                                             "\x01", "-", "Z", "\x8a", "\x9a"};
     std::mt19937 random(7);
     std::vector<std::string> input;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         std::string entry = "http://p/";
-        for (std::size_t n = random() % 4; n > 0; --n) {
+        for (std::size_t n = random() % 6; n > 0; --n) {
             entry += words[random() % words.size()];
         }
         input.push_back(entry);
@@ -67,6 +68,7 @@ TEST_F(LinkListTest, MatchesSortedUniqueOfItsInput) {
     for (const std::string& entry : input) {
         list.Add(entry);
     }
+    ASSERT_GT(list.Count(), 1000);  // enough for the list to split its runs many times
     std::vector<std::pair<std::string, std::string>> expected;  // key, first entry with it
     for (const std::string& entry : input) {
         const std::string key = collation_->SortKey(entry);
@@ -80,7 +82,9 @@ TEST_F(LinkListTest, MatchesSortedUniqueOfItsInput) {
     for (const auto& [key, entry] : expected) {
         expectedEntries.push_back(entry);
     }
+    EXPECT_EQ(Entries(list.begin(), list.end()), expectedEntries);
     EXPECT_EQ(list.TakeEntries(), expectedEntries);
+    EXPECT_EQ(list.begin(), list.end());
 }
 
 }  // namespace

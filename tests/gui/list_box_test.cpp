@@ -131,6 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteSelectedCase{"run at the end", {4, 5}, {"A", "B", "C", "D"}},
                       DeleteSelectedCase{"all", {0, 1, 2, 3, 4, 5}, {}}));
 
+TEST_F(ListBoxTest, DeleteSelectedWithManyRuns) {
+    std::vector<std::string> items, odd;
+    for (int i = 0; i < 41; ++i) {
+        items.push_back(std::to_string(i));
+        if (i % 2 == 1) {
+            odd.push_back(items.back());
+        }
+    }
+    list->AssignItems(items);
+    for (int i = 0; i < 41; i += 2) {
+        list->SetSelected(i, true);
+    }
+    list->DeleteSelected();
+    EXPECT_EQ(Entries(*list), odd);
+    EXPECT_EQ(SelectedRows(*list), std::vector<int>{});
+}
+
 TEST_F(ListBoxTest, SingleSelectionKeepsOneEntry) {
     list->SetMultiSelect(false);
     list->SetSelected(1, true);

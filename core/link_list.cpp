@@ -36,7 +36,8 @@ bool TLinkList::Add(std::string_view entry) {
     const auto keyLess = [](const Slot& slot, std::string_view k) { return slot.Key() < k; };
 
     if (leaves_.empty()) {
-        leaves_.push_back(Leaf{Store(key, entry)});
+        leaves_.emplace_back().reserve(kMaxLeafSize + 1);
+        leaves_.back().push_back(Store(key, entry));
         firsts_.push_back(leaves_.back().front());
         count_ = 1;
         return true;
@@ -65,7 +66,9 @@ bool TLinkList::Add(std::string_view entry) {
 void TLinkList::Split(std::size_t index) {
     // Everything that can fail comes first, so a failure leaves a valid list with a long leaf.
     const auto half = static_cast<std::ptrdiff_t>(leaves_[index].size() / 2);
-    Leaf upper(leaves_[index].begin() + half, leaves_[index].end());
+    Leaf upper;
+    upper.reserve(kMaxLeafSize + 1);  // sized once: no regrowth, no scattered small blocks
+    upper.assign(leaves_[index].begin() + half, leaves_[index].end());
     leaves_.reserve(leaves_.size() + 1);
     firsts_.reserve(firsts_.size() + 1);
 

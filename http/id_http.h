@@ -78,7 +78,8 @@ public:
     void Get(const std::string& AURL, TStream& AResponseContent,
              std::span<const std::int16_t> AIgnoreReplies);
     // Closes the connection that the last request left open; the next request opens a new one.
-    void Disconnect();
+    // Virtual so that a test can stand in a connection whose close fails.
+    virtual void Disconnect();
 
     // True while a request runs (work events may let a second command in; it is refused).
     bool Busy() const;

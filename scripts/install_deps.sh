@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libcurl4-openssl-dev libicu-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool xclip imagemagick
+    xvfb xauth xdotool xclip imagemagick libx11-dev
     binutils-mingw-w64-x86-64 ripgrep curl python3
 )
 

@@ -49,6 +49,10 @@ public:
     void MenuItem4Click(TObject* Sender);               // list_commands.cpp
     void PopupMenu1Popup(TObject* Sender);              // main_window.cpp
 
+protected:
+    // Closing the window ends a transfer under way at once, so the program can end.
+    void Closing() override;
+
 private:
     // The handlers by name, for binding the stored events.
     TMethodTable Methods();

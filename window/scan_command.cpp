@@ -1,0 +1,82 @@
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "core/keyword_filter.h"
+#include "core/link_list.h"
+#include "core/scan_page.h"
+#include "gui/dialogs.h"
+#include "text/ansi_codepage.h"
+#include "text/icu_collation.h"
+#include "window/main_window.h"
+
+namespace vendrisk {
+
+namespace {
+
+// The keyword filter reads both fields through the program-wide window at every call, so an edit
+// made while the page was being fetched applies to the whole scan.
+class MainWindowFields : public TLinkFields {
+public:
+    std::string KeywordText() const override { return Form1->Edit2->Text(); }
+    std::string UrlText() const override { return Form1->Edit1->Text(); }
+};
+
+// The link list's order: the user's locale, ignoring case. Opened once; the locale does not
+// change while the program runs.
+const TextCollation& UserCollation() {
+    static const std::unique_ptr<IcuCollation> collation = IcuCollation::ForUserLocale();
+    return *collation;
+}
+
+int ProgressLength(std::size_t pageLength) {
+    return pageLength > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(pageLength);
+}
+
+}  // namespace
+
+void TForm1::Button1Click(TObject*) {
+    if (RefuseWhileTransferRuns()) {
+        return;
+    }
+    // Owned by this run and released on every way out, with the run's strings.
+    auto links = std::make_unique<TLinkList>(UserCollation());
+
+    std::u16string pageText;
+    try {
+        const std::string address = Edit1->Text();
+        pageText = AnsiToWide(IdHTTP1->Get(address));
+    } catch (const std::exception& failure) {
+        // Closing the window ends its transfer on purpose; a closed window tells nothing.
+        if (Visible()) {
+            ShowMessage(failure.what());
+        }
+        return;
+    }
+    try {
+        IdHTTP1->Disconnect();
+    } catch (...) {
+        ShowMessage("Error disconnecting from server");
+        return;
+    }
+    if (!Visible()) {
+        return;  // closed while the page arrived: the user has left, the page is dropped
+    }
+
+    ListBox1->Clear();
+    ProgressBar1->SetMax(ProgressLength(pageText.size()));
+    const MainWindowFields fields;
+    ScanPage(
+        pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, *links); },
+        [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
+    ListBox1->AssignItems(links->TakeEntries());
+    links.reset();
+    std::u16string().swap(pageText);  // not kept while the closing message box is open
+    ProgressBar1->SetPosition(ProgressBar1->Max());
+    ShowMessage("Finished");
+}
+
+}  // namespace vendrisk

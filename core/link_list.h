@@ -20,16 +20,22 @@ namespace vendrisk {
 // that touches few cache lines, and one insertion that moves at most a leaf's worth of slots.
 class TLinkList {
 private:
-    // 16 bytes, so that a leaf's slots lie close together and move quickly.
     struct Slot {
         const char* data;  // key bytes, then entry bytes, in the arena
         std::uint32_t keyLength;
         std::uint32_t entryLength;
+        // Eight key bytes right after the part that every key of the leaf shares, so that most
+        // probes of a search decide without reading the key itself.
+        std::uint64_t head;
 
         std::string_view Key() const { return {data, keyLength}; }
         std::string_view Entry() const { return {data + keyLength, entryLength}; }
     };
-    using Leaf = std::vector<Slot>;
+    struct Leaf {
+        std::vector<Slot> slots;
+        // Length of the prefix that the leaf's bounds, and so all its keys, have in common.
+        std::size_t shared = 0;
+    };
 
 public:
     // Walks the entries in list order.
@@ -42,9 +48,9 @@ public:
         using reference = std::string_view;
 
         const_iterator() = default;
-        reference operator*() const { return (*leaves_)[leaf_][slot_].Entry(); }
+        reference operator*() const { return (*leaves_)[leaf_].slots[slot_].Entry(); }
         const_iterator& operator++() {
-            if (++slot_ == (*leaves_)[leaf_].size()) {
+            if (++slot_ == (*leaves_)[leaf_].slots.size()) {
                 ++leaf_;
                 slot_ = 0;
             }
@@ -86,6 +92,7 @@ public:
 private:
     Slot Store(std::string_view key, std::string_view entry);
     void Split(std::size_t index);
+    void SetHeads(std::size_t index);
 
     const TextCollation& collation_;
     std::pmr::monotonic_buffer_resource arena_;

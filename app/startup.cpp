@@ -12,6 +12,8 @@ namespace vendrisk {
 // Start-up and shut-down in a fixed order, spelled out here rather than left to the order in
 // which static objects of different files happen to be initialised.
 int RunVendrisk(int argc, char** argv) {
+    // The widget set and the application object come first, as the GUI library's own modules
+    // would set them up before any module of the program.
     TApplication application(argc, argv);
     // The window's module: an empty CurrentFileName and the layout "TForm1".
     InitializeMainWindowModule();

@@ -143,6 +143,27 @@ TEST_F(ScanCommandTest, FailedFetchShowsItsOwnMessageAndChangesNothing) {
     }
 }
 
+// Nothing is trimmed from the address and nothing added to it.
+TEST_F(ScanCommandTest, AddressIsFetchedExactlyAsTyped) {
+    server.Route("/page%20", Response::Ok(R"(<a href="x">x</a> and more text)"));
+    const std::string trailing = server.Url("/page") + " ";
+    form().Edit1->SetText(trailing);
+    form().Button1->Click();
+    EXPECT_EQ(messages, Items{"Finished"});
+    EXPECT_EQ(server.Requests().at(0).target, "/page%20");
+    EXPECT_EQ(ListItems(), Items{trailing + "x"});
+
+    const std::string leading = " " + server.Url("/page");
+    const std::string expected = FailureOf(leading);
+    ShowEarlierResults();
+    messages.clear();
+    form().Edit1->SetText(leading);
+    form().Button1->Click();
+    EXPECT_EQ(messages, Items{expected});
+    ExpectEarlierResultsKept();
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 // Changes made to the fields while the page is on its way apply to the whole scan; the address
 // fetched is the one the field held when the command started.
 TEST_F(ScanCommandTest, FieldsAreReadWhenTheScanRunsNotWhenItStarts) {

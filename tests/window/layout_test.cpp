@@ -1,6 +1,9 @@
 // The window as the stored layout builds it: settings, components, bindings, tab order, resizing.
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -198,6 +201,31 @@ TEST_F(MainWindowTest, PopupMenuHoldsFourPlainItemsBoundToTheirHandlers) {
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
     EXPECT_TRUE(form().PopupMenu1->OnPopup);
+}
+
+// A right-click on the list opens its menu with all four items enabled, whatever the list holds.
+TEST_F(MainWindowTest, RightClickOnTheListOpensTheFullMenu) {
+    auto* view = qobject_cast<QAbstractItemView*>(form().ListBox1->Widget());
+    ASSERT_NE(view, nullptr);
+    QMenu* menu = form().PopupMenu1->Menu();
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "entries, none selected" : "empty list");
+        if (filled) {
+            form().ListBox1->AssignItems({"http://a/0", "http://a/1"});
+        }
+        const QPoint at(20, 20);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at,
+                                     view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &rightClick);
+        EXPECT_TRUE(menu->isVisible());
+        ASSERT_EQ(menu->actions().size(), 4);
+        for (QAction* action : menu->actions()) {
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+            EXPECT_TRUE(action->isVisible()) << action->text().toStdString();
+        }
+        menu->close();
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, EventsAreBoundToTheHandlersOfTheirNames) {

@@ -42,6 +42,7 @@ TLinkList::Slot TLinkList::Store(std::string_view key, std::string_view entry) {
     if (key.size() > kMaxLength || entry.size() > kMaxLength) {
         throw std::length_error("Link too long for the link list");
     }
+    // One spare byte: the arena is never asked for zero bytes.
     auto* data = static_cast<char*>(arena_.allocate(key.size() + entry.size() + 1, 1));
     std::memcpy(data, key.data(), key.size());
     std::memcpy(data + key.size(), entry.data(), entry.size());

@@ -32,6 +32,15 @@ std::size_t CommonPrefix(std::string_view a, std::string_view b) {
     return static_cast<std::size_t>(end - a.begin());
 }
 
+// Room for one more element, growing geometrically as push_back would (a plain reserve of
+// size + 1 would reallocate at every call).
+template <typename T>
+void ReserveOneMore(std::vector<T>& items) {
+    if (items.size() == items.capacity()) {
+        items.reserve(2 * items.size() + 1);
+    }
+}
+
 }  // namespace
 
 TLinkList::TLinkList(const TextCollation& collation) : collation_(collation), arena_(kArenaBlock) {}
@@ -97,8 +106,8 @@ void TLinkList::Split(std::size_t index) {
     Leaf upper;
     upper.slots.reserve(kMaxLeafSize + 1);  // sized once: no regrowth, no scattered small blocks
     upper.slots.assign(lower.begin() + half, lower.end());
-    leaves_.reserve(leaves_.size() + 1);
-    firsts_.reserve(firsts_.size() + 1);
+    ReserveOneMore(leaves_);
+    ReserveOneMore(firsts_);
 
     leaves_[index].slots.erase(leaves_[index].slots.begin() + half, leaves_[index].slots.end());
     const auto at = static_cast<std::ptrdiff_t>(index) + 1;

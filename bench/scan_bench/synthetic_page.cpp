@@ -41,7 +41,7 @@ std::string SyntheticPage(std::size_t bytes) {
     std::size_t serial = 0;
     while (page.size() < bytes) {
         page += "<p>";
-        for (int w = 0; w < 16; ++w) {
+        for (int w = 0; w < 21; ++w) {
             page += kWords[random() % kWords.size()];
             page += ' ';
         }

@@ -16,4 +16,8 @@ for flavour in release asan; do
     echo "=== $flavour tests ==="
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300 || status=1
 done
+
+# Each fuzz target for a short fixed time; scripts/fuzz.sh <seconds> runs them longer.
+echo "=== fuzz targets ==="
+"$root/scripts/fuzz.sh" 10 || status=1
 exit $status

@@ -2,6 +2,7 @@
 // scan a page of a loopback server, copy the found links, download them, close the window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -71,6 +72,11 @@ protected:
 
     // Starts the program and waits for its main window.
     XDesktop::Window StartProgram() {
+        // libxkbcommon-x11 hands strndup a bound past its unterminated buffer, which ASan's strict
+        // string checks report; the X platform cannot start under them. The rest stays checked.
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+            ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+        }
         program_ = std::make_unique<ChildProcess>(std::vector<std::string>{VENDRISK_PROGRAM},
                                                   logPrefix_ + ".vendrisk.log");
         const auto window =

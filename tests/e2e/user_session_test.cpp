@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ protected:
     template <typename Answer>
     void AnswerWindow(const XDesktop::Query& query, const XDesktop::Window& main, Answer answer) {
         const std::string what = query.option + " " + query.pattern;
+        std::cout << "waiting for the window " << what << std::endl;
         const auto box = desktop_->WaitForWindow(query, {main}, kWindowTimeout);
         if (!box) {
             throw std::runtime_error("no window " + what + " appeared");
@@ -104,9 +106,26 @@ protected:
 
     // Right click on the list and a menu item chosen by its access key.
     void ChooseFromListMenu(const XDesktop::Window& main, const std::string& accessKey) {
-        desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
-        AnswerWindow(XDesktop::Query::Class("^vendrisk$"), main,
-                     [&] { desktop_->Keys({accessKey}); });
+        std::cout << "choosing '" << accessKey << "' from the list's menu" << std::endl;
+        const auto menuQuery = XDesktop::Query::Class("^vendrisk$");
+        // A press that arrives while the last menu still holds the pointer grab is lost; a
+        // person clicks again, and so do we (the menu shows within moments when it does).
+        std::optional<XDesktop::Window> menu;
+        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+            if (attempt > 0) {
+                std::cout << "the menu did not open; clicking again" << std::endl;
+            }
+            desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
+            menu = desktop_->WaitForWindow(menuQuery, {main}, 2s);
+        }
+        if (!menu) {
+            throw std::runtime_error("the list's menu did not open");
+        }
+        desktop_->Focus(*menu);
+        desktop_->Keys({accessKey});
+        if (!desktop_->WaitUntilGone(*menu, kWindowTimeout)) {
+            throw std::runtime_error("the list's menu did not close");
+        }
     }
 
     std::unique_ptr<XDesktop> desktop_;

@@ -1,0 +1,235 @@
+// Prints how the download command compares with `curl -o` fetching the same files from the same
+// loopback server in the same run, and the program's peak memory while it downloads.
+//
+//   download_bench [--size-mb N] [--dir PATH]
+//     --size-mb  size of the big file (default 1024)
+//     --dir      where both write their files (default: a new folder in the system temp folder)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/application.h"
+#include "gui/dialogs.h"
+#include "tests/support/loopback_server.h"
+#include "window/main_window.h"
+
+extern char** environ;
+
+namespace vendrisk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A value of /proc/self/status in MB ("VmHWM", "VmRSS").
+double StatusMb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key + ":")) {
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;  // kB
+        }
+    }
+    return -1;
+}
+
+// Starts the peak-memory count afresh from the current use.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Runs a program to its end; returns the seconds it took, or nothing when it failed.
+std::optional<double> Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = SecondsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+struct Bench {
+    TForm1& form;
+    loopback::LoopbackServer& server;
+    fs::path dir;
+
+    // Downloads `paths` through the command; returns seconds and peak memory above the start.
+    std::pair<double, double> Command(const std::vector<std::string>& paths) {
+        std::vector<std::string> items;
+        for (const std::string& path : paths) {
+            items.push_back(server.Url(path));
+        }
+        form.ListBox1->AssignItems(items);
+        form.ListBox1->SelectAll();
+        const double before = StatusMb("VmRSS");
+        ResetPeakMemory();
+        const auto start = Clock::now();
+        form.MenuItem1->Click();
+        const double seconds = SecondsSince(start);
+        return {seconds, StatusMb("VmHWM") - before};
+    }
+
+    std::optional<double> Curl(const std::vector<std::string>& paths) {
+        std::vector<std::string> args{"curl", "--silent", "--show-error", "--fail"};
+        for (const std::string& path : paths) {
+            args.push_back("--output");
+            args.push_back((dir / ("curl-" + fs::path(path).filename().string())).string());
+            args.push_back(server.Url(path));
+        }
+        return Run(args);
+    }
+
+    bool Check(const std::vector<std::string>& paths, std::uintmax_t size) {
+        bool ok = true;
+        for (const std::string& path : paths) {
+            const std::string name = fs::path(path).filename().string();
+            for (const fs::path file : {dir / name, dir / ("curl-" + name)}) {
+                std::error_code error;
+                if (fs::file_size(file, error) != size) {
+                    std::printf("  WRONG SIZE: %s\n", file.c_str());
+                    ok = false;
+                }
+                fs::remove(file, error);
+            }
+        }
+        return ok;
+    }
+
+    void Compare(const char* title, const std::vector<std::string>& paths, std::uintmax_t size,
+                 int rounds) {
+        std::printf("%s\n", title);
+        double bestCurl = 1e30;
+        double bestOurs = 1e30;
+        double peak = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const std::optional<double> curl = Curl(paths);
+            const auto [ours, extra] = Command(paths);
+            if (!curl) {
+                std::printf("  curl failed\n");
+                return;
+            }
+            std::printf(
+                "  round %d: curl %.3f s, download command %.3f s (%.2fx), "
+                "peak memory above start %.1f MB\n",
+                round, *curl, ours, ours / *curl, extra);
+            Check(paths, size);
+            bestCurl = std::min(bestCurl, *curl);
+            bestOurs = std::min(bestOurs, ours);
+            peak = std::max(peak, extra);
+        }
+        std::printf(
+            "  best: curl %.3f s, download command %.3f s, ratio %.2fx; "
+            "peak memory above start %.1f MB for %.1f MB files\n",
+            bestCurl, bestOurs, bestOurs / bestCurl, peak,
+            static_cast<double>(size) / (1024.0 * 1024.0));
+    }
+};
+
+void ListCommands(TForm1& form) {
+    constexpr int kEntries = 1'000'000;
+    std::vector<std::string> items;
+    items.reserve(kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+        items.push_back("http://www.example.com/files/archive-" + std::to_string(i) + ".zip");
+    }
+    form.ListBox1->AssignItems(items);
+    for (int i = 0; i < kEntries; i += 2) {
+        form.ListBox1->SetSelected(i, true);
+    }
+    auto start = Clock::now();
+    form.MenuItem3->Click();
+    const double copy = SecondsSince(start);
+    start = Clock::now();
+    form.MenuItem2->Click();
+    const double remove = SecondsSince(start);
+    std::printf(
+        "List of %d entries, every second one selected: copy %.3f s, delete %.3f s "
+        "(%d left)\n",
+        kEntries, copy, remove, form.ListBox1->Count());
+}
+
+int Main(int argc, char** argv) {
+    long sizeMb = 1024;
+    std::optional<fs::path> chosen;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--size-mb") {
+            sizeMb = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--dir") {
+            chosen = argv[i + 1];
+        }
+    }
+    std::string pattern = (fs::temp_directory_path() / "vendrisk-bench-XXXXXX").string();
+    const fs::path dir = chosen ? *chosen : fs::path(::mkdtemp(pattern.data()));
+
+    InitializeMainWindowModule();
+    TApplication application(argc, argv);
+    application.Initialize();
+    auto form = std::make_unique<TForm1>(nullptr);
+    Form1 = form.get();
+    SetDirectoryDialogHook([&dir](const std::string&, const std::string&) {
+        return std::optional<std::string>(dir.string());
+    });
+
+    loopback::LoopbackServer server;
+    const auto bigSize = static_cast<std::uintmax_t>(sizeMb) * 1024 * 1024;
+    server.Route("/big.bin", loopback::Response::Generated(static_cast<std::int64_t>(bigSize)));
+    std::vector<std::string> small;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string path = "/small-" + std::to_string(i) + ".bin";
+        server.Route(path, loopback::Response::Generated(1024 * 1024));
+        small.push_back(path);
+    }
+
+    std::printf("Files written to %s\n", dir.c_str());
+    Bench bench{*form, server, dir};
+    bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(), {"/big.bin"}, bigSize,
+                  2);
+    bench.Compare("Ten files of 1 MB", small, 1024 * 1024, 3);
+    ListCommands(*form);
+
+    SetDirectoryDialogHook(nullptr);
+    Form1 = nullptr;
+    form.reset();
+    if (!chosen) {
+        fs::remove_all(dir);
+    }
+    FinalizeMainWindowModule();
+    return 0;
+}
+
+}  // namespace
+}  // namespace vendrisk
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return vendrisk::Main(argc, argv);
+}

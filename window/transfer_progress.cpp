@@ -4,8 +4,6 @@
 
 namespace vendrisk {
 
-std::int64_t TotalWorkCount = 0;  // kept across transfers and commands, never reset
-
 void TForm1::IdHTTP1WorkBegin(TObject*, TWorkMode, std::int64_t AWorkCountMax) {
     TotalWorkCount = AWorkCountMax;
 }

@@ -13,6 +13,7 @@
 #include "tests/commands/temp_dir.h"
 #include "tests/support/loopback_server.h"
 #include "tests/window/main_window_fixture.h"
+#include "window/progress_text.h"
 
 namespace vendrisk {
 namespace {

@@ -1,4 +1,5 @@
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "classes/stream.h"
@@ -17,6 +18,12 @@ std::string FileNameOfAddress(const std::string& address) {
     const auto slash = address.rfind('/');
     return slash == std::string::npos ? address : address.substr(slash + 1);
 }
+
+// Takes the content of an entry that cannot be saved: it is fetched all the same, then dropped.
+class DiscardingStream : public TStream {
+public:
+    void Write(const void*, std::size_t) override {}
+};
 
 // Hides the download panel on every way out of the command.
 class PanelShown {
@@ -60,27 +67,38 @@ void TForm1::MenuItem1Click(TObject*) {
         if (!ListBox1->Selected(index)) {
             continue;
         }
-        TMemoryStream content;  // released when this entry is done, whichever way
         const std::string address = ListBox1->Item(index);
         const std::string fileName = FileNameOfAddress(address);
         CurrentFileName = fileName;
         Panel1->SetCaption("Downloading " + fileName);
         Application()->ProcessMessages();  // show the text before the fetch blocks the window
 
+        // The content goes straight into a temporary file beside the target, which replaces the
+        // target only once the whole response has arrived: a failed fetch leaves the disk as it
+        // was, and a response larger than the memory does not bring the program down.
+        std::optional<ReplacingFileStream> file;
         try {
-            IdHTTP1->Get(address, content, {});
+            file.emplace(directory, fileName);
         } catch (const std::exception&) {
-            continue;  // nothing is written: an existing file keeps its content
+            // A refused name or an unusable directory: nothing will be saved.
+        }
+        DiscardingStream discard;
+        try {
+            IdHTTP1->Get(address, file ? static_cast<TStream&>(*file) : discard, {});
+        } catch (const std::exception&) {
+            continue;  // the temporary file goes with `file`; an existing file keeps its content
         }
         try {
             IdHTTP1->Disconnect();
         } catch (...) {
             // The response is complete; a failed close does not spoil it.
         }
-        try {
-            SaveFileReplacing(directory, fileName, content.Bytes());
-        } catch (const std::exception&) {
-            // Not saved (a refused name, a full disk...): on to the next entry.
+        if (file) {
+            try {
+                file->Commit();
+            } catch (const std::exception&) {
+                // Not saved (a full disk, say): on to the next entry.
+            }
         }
     }
 }

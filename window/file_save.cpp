@@ -1,7 +1,6 @@
 #include "window/file_save.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,56 +19,23 @@ namespace {
                       "\": " + std::strerror(error));
 }
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now and reports the failure of the close (a late write error shows up there).
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-// A hidden name of fixed length, so that it is valid whatever the length of the target's name.
+// A hidden name of fixed length, valid whatever the length of the target's name.
 std::string TemporaryName() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    std::mt19937_64 mix(seed ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter++);
-    static constexpr char hex[] = "0123456789abcdef";
+    static std::atomic<std::uint64_t> counter{0};
+    static const std::uint64_t seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                      static_cast<std::uint64_t>(::getpid());
+    std::mt19937_64 mix(seed + counter++);
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string name = ".vendrisk-";
     for (int i = 0; i < 16; ++i) {
-        name += hex[mix() & 15U];
+        name += kHex[mix() & 15U];
     }
     return name + ".part";
 }
 
-void WriteAll(int fd, std::string_view content, std::string_view name) {
-    constexpr std::size_t kMaxWrite = 1 << 30;  // Linux writes at most ~2 GB at once
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), std::min(content.size(), kMaxWrite));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Cannot write", name, errno);
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
+// Writeback is started every so often while the content arrives, so the sync at the end has
+// little left to wait for.
+constexpr std::int64_t kFlushStep = 16 << 20;
 
 }  // namespace
 
@@ -78,52 +44,92 @@ bool IsPlainFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-void SaveFileReplacing(const std::string& directory, std::string_view fileName,
-                       std::string_view content) {
+ReplacingFileStream::ReplacingFileStream(const std::string& directory, std::string_view fileName)
+    : fileName_(fileName) {
     if (!IsPlainFileName(fileName)) {
-        throw EInOutError("Not a plain file name: \"" + std::string(fileName) + "\"");
+        throw EInOutError("Not a plain file name: \"" + fileName_ + "\"");
     }
-    const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0) {
+    directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory_ < 0) {
         Fail("Cannot open the directory", directory, errno);
     }
-
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName();
-        fd = ::openat(dir.Get(), temporary.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            Fail("Cannot create a file in", directory, errno);
+    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
+        temporaryName_ = TemporaryName();
+        // 0666: the usual permissions of a new file, as the user's umask makes them.
+        file_ = ::openat(directory_, temporaryName_.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file_ < 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(directory_);
+            Fail("Cannot create a file in", directory, error);
         }
     }
-    if (fd < 0) {
+    if (file_ < 0) {
+        ::close(directory_);
         Fail("Cannot create a file in", directory, EEXIST);
     }
+}
 
-    FileDescriptor file(fd);
-    try {
-        WriteAll(file.Get(), content, fileName);
-        if (::fsync(file.Get()) != 0) {
-            Fail("Cannot write", fileName, errno);
-        }
-        if (file.Close() != 0) {
-            Fail("Cannot write", fileName, errno);
-        }
-        const std::string target(fileName);
-        if (::renameat(dir.Get(), temporary.c_str(), dir.Get(), target.c_str()) != 0) {
-            Fail("Cannot replace", fileName, errno);
-        }
-    } catch (...) {
-        if (file.Get() >= 0) {
-            file.Close();
-        }
-        ::unlinkat(dir.Get(), temporary.c_str(), 0);
-        throw;
+ReplacingFileStream::~ReplacingFileStream() {
+    Discard();
+    if (directory_ >= 0) {
+        ::close(directory_);
     }
-    (void)::fsync(
-        dir.Get());  // makes the rename itself durable; some file systems cannot, which is fine
+}
+
+void ReplacingFileStream::Discard() noexcept {
+    if (file_ >= 0) {
+        ::close(file_);
+        file_ = -1;
+        ::unlinkat(directory_, temporaryName_.c_str(), 0);
+    }
+}
+
+void ReplacingFileStream::Write(const void* data, std::size_t count) {
+    if (file_ < 0) {
+        throw EInOutError("The file \"" + fileName_ + "\" is already closed");
+    }
+    const char* bytes = static_cast<const char*>(data);
+    constexpr std::size_t kMaxWrite = 1 << 30;  // Linux writes at most ~2 GB at once
+    while (count > 0) {
+        const ssize_t done = ::write(file_, bytes, std::min(count, kMaxWrite));
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Cannot write", fileName_, errno);
+        }
+        bytes += done;
+        count -= static_cast<std::size_t>(done);
+        written_ += done;
+    }
+    if (written_ - flushedUpTo_ >= kFlushStep) {
+        // Only a head start for the disk: a failure here shows again at the final sync.
+        (void)::sync_file_range(file_, flushedUpTo_, written_ - flushedUpTo_,
+                                SYNC_FILE_RANGE_WRITE);
+        flushedUpTo_ = written_;
+    }
+}
+
+void ReplacingFileStream::Commit() {
+    if (file_ < 0) {
+        throw EInOutError("The file \"" + fileName_ + "\" is already closed");
+    }
+    int error = ::fsync(file_) == 0 ? 0 : errno;
+    const int closing = file_;
+    file_ = -1;
+    if (::close(closing) != 0 && error == 0) {
+        error = errno;  // a late write error shows up here
+    }
+    if (error == 0 &&
+        ::renameat(directory_, temporaryName_.c_str(), directory_, fileName_.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlinkat(directory_, temporaryName_.c_str(), 0);
+        Fail("Cannot save", fileName_, error);
+    }
+    (void)::fsync(directory_);  // makes the rename itself durable; some file systems cannot
 }
 
 }  // namespace vendrisk

@@ -28,6 +28,13 @@ std::string AllByteValues() {
     return bytes;
 }
 
+// Saves the whole content the way a download does: written, then committed.
+void Save(const std::string& directory, std::string_view name, std::string_view content) {
+    ReplacingFileStream file(directory, name);
+    file.Write(content.data(), content.size());
+    file.Commit();
+}
+
 struct NameCase {
     std::string name;
     bool plain;
@@ -52,51 +59,51 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a/b", false}, NameCase{"/", false}, NameCase{"../x", false},
                       NameCase{std::string("a\0b", 3), false}));
 
-TEST(SaveFileReplacingTest, WritesTheBytesAndLeavesNoTemporaryFile) {
+TEST(ReplacingFileStreamTest, WritesTheBytesAndLeavesNoTemporaryFile) {
     TempDir dir;
-    SaveFileReplacing(dir.Path().string(), "all.bin", AllByteValues());
+    Save(dir.Path().string(), "all.bin", AllByteValues());
     EXPECT_EQ(ReadFile(dir.Path() / "all.bin"), AllByteValues());
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"all.bin"});
 }
 
-TEST(SaveFileReplacingTest, ReplacesAnExistingFileWholeAndEmptyContentLeavesAnEmptyFile) {
+TEST(ReplacingFileStreamTest, ReplacesAnExistingFileWholeAndEmptyContentLeavesAnEmptyFile) {
     TempDir dir;
     WriteFile(dir.Path() / "a.txt", std::string(10000, 'x'));
-    SaveFileReplacing(dir.Path().string(), "a.txt", "short");
+    Save(dir.Path().string(), "a.txt", "short");
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "short");
-    SaveFileReplacing(dir.Path().string(), "a.txt", "");
+    Save(dir.Path().string(), "a.txt", "");
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "");
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"a.txt"});
 }
 
-TEST(SaveFileReplacingTest, ADirectoryEndingInASeparatorWorks) {
+TEST(ReplacingFileStreamTest, ADirectoryEndingInASeparatorWorks) {
     TempDir dir;
-    SaveFileReplacing(dir.Path().string() + "/", "a.txt", "abc");
+    Save(dir.Path().string() + "/", "a.txt", "abc");
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "abc");
 }
 
-TEST(SaveFileReplacingTest, TheNewFileTakesTheUsualPermissions) {
+TEST(ReplacingFileStreamTest, TheNewFileTakesTheUsualPermissions) {
     TempDir dir;
     const mode_t old = ::umask(022);
-    SaveFileReplacing(dir.Path().string(), "a.txt", "abc");
+    Save(dir.Path().string(), "a.txt", "abc");
     ::umask(old);
     EXPECT_EQ(fs::status(dir.Path() / "a.txt").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
 }
 
-TEST(SaveFileReplacingTest, ASymbolicLinkIsReplacedNotWrittenThrough) {
+TEST(ReplacingFileStreamTest, ASymbolicLinkIsReplacedNotWrittenThrough) {
     TempDir outside;
     TempDir dir;
     WriteFile(outside.Path() / "precious", "keep me");
     fs::create_symlink(outside.Path() / "precious", dir.Path() / "a.txt");
-    SaveFileReplacing(dir.Path().string(), "a.txt", "new");
+    Save(dir.Path().string(), "a.txt", "new");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.Path() / "a.txt")));
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "new");
     EXPECT_EQ(ReadFile(outside.Path() / "precious"), "keep me");
 }
 
-TEST(SaveFileReplacingTest, HostileNamesWriteNothingAnywhere) {
+TEST(ReplacingFileStreamTest, HostileNamesWriteNothingAnywhere) {
     TempDir root;
     const fs::path chosen = root.Path() / "chosen";
     fs::create_directory(chosen);
@@ -104,18 +111,18 @@ TEST(SaveFileReplacingTest, HostileNamesWriteNothingAnywhere) {
     const std::string hostile[] = {
         "", ".", "..", "../victim", "sub/x", "/victim", std::string("victim\0x", 8)};
     for (const std::string& name : hostile) {
-        EXPECT_THROW(SaveFileReplacing(chosen.string(), name, "evil"), EInOutError) << name;
+        EXPECT_THROW(Save(chosen.string(), name, "evil"), EInOutError) << name;
     }
     EXPECT_EQ(Entries(root.Path()), (std::set<std::string>{"chosen", "victim"}));
     EXPECT_TRUE(Entries(chosen).empty());
     EXPECT_EQ(ReadFile(root.Path() / "victim"), "old");
 }
 
-TEST(SaveFileReplacingTest, ABackslashIsAnOrdinaryCharacterInsideTheDirectory) {
+TEST(ReplacingFileStreamTest, ABackslashIsAnOrdinaryCharacterInsideTheDirectory) {
     TempDir root;
     const fs::path chosen = root.Path() / "chosen";
     fs::create_directory(chosen);
-    SaveFileReplacing(chosen.string(), "..\\evil.txt", "x");
+    Save(chosen.string(), "..\\evil.txt", "x");
     EXPECT_EQ(Entries(chosen), std::set<std::string>{"..\\evil.txt"});
     EXPECT_EQ(Entries(root.Path()), std::set<std::string>{"chosen"});
 }
@@ -142,31 +149,67 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST(SaveFileReplacingTest, AFailingWriteKeepsTheOldFileAndRemovesTheTemporaryOne) {
+TEST(ReplacingFileStreamTest, AFailingWriteKeepsTheOldFileAndRemovesTheTemporaryOne) {
     TempDir dir;
     WriteFile(dir.Path() / "a.txt", "old content");
     {
         FileSizeLimit limit(4096);
-        EXPECT_THROW(SaveFileReplacing(dir.Path().string(), "a.txt", std::string(100000, 'n')),
-                     EInOutError);
+        ReplacingFileStream file(dir.Path().string(), "a.txt");
+        const std::string block(1000, 'n');
+        EXPECT_THROW(
+            for (int i = 0; i < 100; ++i) { file.Write(block.data(), block.size()); }, EInOutError);
     }
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "old content");
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"a.txt"});
 }
 
-TEST(SaveFileReplacingTest, ADirectoryOfTheTargetNameStaysAndNothingIsLeft) {
+TEST(ReplacingFileStreamTest, WithoutCommitTheTargetStaysAsItWas) {
+    TempDir dir;
+    WriteFile(dir.Path() / "a.txt", "old content");
+    {
+        ReplacingFileStream file(dir.Path().string(), "a.txt");
+        file.Write("partial", 7);
+        // Meanwhile only a hidden temporary file stands beside the target.
+        const std::set<std::string> during = Entries(dir.Path());
+        ASSERT_EQ(during.size(), 2u);
+        const std::string temporary = *during.begin();
+        EXPECT_TRUE(temporary.starts_with(".vendrisk-") && temporary.ends_with(".part"))
+            << temporary;
+        EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "old content");
+    }
+    EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "old content");
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"a.txt"});
+}
+
+TEST(ReplacingFileStreamTest, LargeContentInManyBlocksArrivesWhole) {
+    TempDir dir;
+    std::string content;
+    ReplacingFileStream file(dir.Path().string(), "big.bin");
+    for (int i = 0; i < 40; ++i) {
+        const std::string block(1 << 20, static_cast<char>('a' + i % 26));
+        file.Write(block.data(), block.size());
+        content += block;
+    }
+    file.Commit();
+    EXPECT_EQ(ReadFile(dir.Path() / "big.bin"), content);
+    EXPECT_THROW(file.Write("x", 1), EInOutError);
+    EXPECT_THROW(file.Commit(), EInOutError);
+    EXPECT_EQ(ReadFile(dir.Path() / "big.bin"), content);
+}
+
+TEST(ReplacingFileStreamTest, ADirectoryOfTheTargetNameStaysAndNothingIsLeft) {
     TempDir dir;
     fs::create_directory(dir.Path() / "a.txt");
     WriteFile(dir.Path() / "a.txt" / "inner", "inner");
-    EXPECT_THROW(SaveFileReplacing(dir.Path().string(), "a.txt", "x"), EInOutError);
+    EXPECT_THROW(Save(dir.Path().string(), "a.txt", "x"), EInOutError);
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt" / "inner"), "inner");
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"a.txt"});
 }
 
-TEST(SaveFileReplacingTest, AMissingDirectoryFails) {
+TEST(ReplacingFileStreamTest, AMissingDirectoryFails) {
     TempDir dir;
-    EXPECT_THROW(SaveFileReplacing((dir.Path() / "gone").string(), "a.txt", "x"), EInOutError);
-    EXPECT_THROW(SaveFileReplacing("", "a.txt", "x"), EInOutError);
+    EXPECT_THROW(Save((dir.Path() / "gone").string(), "a.txt", "x"), EInOutError);
+    EXPECT_THROW(Save("", "a.txt", "x"), EInOutError);
     EXPECT_FALSE(fs::exists(dir.Path() / "gone"));
 }
 

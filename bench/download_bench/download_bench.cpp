@@ -211,7 +211,7 @@ int Main(int argc, char** argv) {
     std::printf("Files written to %s\n", dir.c_str());
     Bench bench{*form, server, dir};
     bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(), {"/big.bin"}, bigSize,
-                  2);
+                  3);
     bench.Compare("Ten files of 1 MB", small, 1024 * 1024, 3);
     ListCommands(*form);
 

@@ -60,8 +60,9 @@ void TForm1::MenuItem1Click(TObject*) {
     const PanelShown panel(Panel1);
     const int lastIndex = ListBox1->Count() - 1;
     for (int index = 0; index <= lastIndex; ++index) {
-        // Messages are pumped during the walk, so another command may have shortened the list.
-        if (index >= ListBox1->Count()) {
+        // Messages are pumped during the walk: the window may have been closed (which ends the
+        // transfer under way), or another command may have shortened the list.
+        if (!Visible() || index >= ListBox1->Count()) {
             break;
         }
         if (!ListBox1->Selected(index)) {
@@ -72,6 +73,9 @@ void TForm1::MenuItem1Click(TObject*) {
         CurrentFileName = fileName;
         Panel1->SetCaption("Downloading " + fileName);
         Application()->ProcessMessages();  // show the text before the fetch blocks the window
+        if (!Visible()) {
+            break;
+        }
 
         // The content goes straight into a temporary file beside the target, which replaces the
         // target only once the whole response has arrived: a failed fetch leaves the disk as it

@@ -194,6 +194,7 @@ int Main(int argc, char** argv) {
     application.Initialize();
     auto form = std::make_unique<TForm1>(nullptr);
     Form1 = form.get();
+    form->Show();  // a download stops when its window is closed
     SetDirectoryDialogHook([&dir](const std::string&, const std::string&) {
         return std::optional<std::string>(dir.string());
     });

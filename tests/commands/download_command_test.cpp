@@ -403,6 +403,27 @@ TEST_F(DownloadCommandTest, ASecondDownloadDuringATransferIsRefusedWithOneMessag
     EXPECT_EQ(Entries(dir.Path()), (Names{"a.bin", "b.bin"}));
 }
 
+TEST_F(DownloadCommandTest, ClosingTheWindowEndsTheTransferAndTheWalk) {
+    WriteFile(dir.Path() / "a.bin", "old content");
+    server.Route("/a.bin", Response::Generated(4 * 1024 * 1024));
+    server.Route("/b.bin", Response::Generated(1024));
+    SetList({server.Url("/a.bin"), server.Url("/b.bin")}, {0, 1});
+    bool closed = false;
+    form().IdHTTP1->OnWork = [this, &closed](TObject* s, TWorkMode m, std::int64_t n) {
+        form().IdHTTP1Work(s, m, n);
+        if (!closed) {
+            closed = true;
+            form().Close();  // as the user closes the window while the messages are pumped
+        }
+    };
+    Download();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(RequestedTargets(), Strings{"/a.bin"});
+    EXPECT_EQ(ReadFile(dir.Path() / "a.bin"), "old content");
+    EXPECT_EQ(Entries(dir.Path()), Names{"a.bin"});
+    EXPECT_FALSE(form().Panel1->Visible());
+}
+
 TEST_F(DownloadCommandTest, AListClearedDuringTheWalkEndsItCleanly) {
     server.Route("/a.bin", Response::Generated(64 * 1024));
     server.Route("/b.bin", Response::Generated(1024));

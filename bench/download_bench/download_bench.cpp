@@ -110,7 +110,7 @@ struct Bench {
         bool ok = true;
         for (const std::string& path : paths) {
             const std::string name = fs::path(path).filename().string();
-            for (const fs::path file : {dir / name, dir / ("curl-" + name)}) {
+            for (const fs::path& file : {dir / name, dir / ("curl-" + name)}) {
                 std::error_code error;
                 if (fs::file_size(file, error) != size) {
                     std::printf("  WRONG SIZE: %s\n", file.c_str());

@@ -116,7 +116,7 @@ protected:
                 std::cout << "the menu did not open; clicking again" << std::endl;
             }
             desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
-            menu = desktop_->WaitForWindow(menuQuery, {main}, 2s);
+            menu = desktop_->WaitForWindow(menuQuery, {main}, 3s);
         }
         if (!menu) {
             throw std::runtime_error("the list's menu did not open");

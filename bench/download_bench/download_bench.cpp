@@ -79,6 +79,7 @@ struct Bench {
     TForm1& form;
     loopback::LoopbackServer& server;
     fs::path dir;
+    long workEvents = 0;  // counted by Main's wrapper around the progress handler
 
     // Downloads `paths` through the command; returns seconds and peak memory above the start.
     std::pair<double, double> Command(const std::vector<std::string>& paths) {
@@ -88,6 +89,7 @@ struct Bench {
         }
         form.ListBox1->AssignItems(items);
         form.ListBox1->SelectAll();
+        workEvents = 0;
         const double before = StatusMb("VmRSS");
         ResetPeakMemory();
         const auto start = Clock::now();
@@ -106,11 +108,17 @@ struct Bench {
         return Run(args);
     }
 
-    bool Check(const std::vector<std::string>& paths, std::uintmax_t size) {
+    // Checks the sizes of the files that the command (and curl, unless `oursOnly`) wrote, then
+    // removes them.
+    bool Check(const std::vector<std::string>& paths, std::uintmax_t size, bool oursOnly = false) {
         bool ok = true;
         for (const std::string& path : paths) {
             const std::string name = fs::path(path).filename().string();
-            for (const fs::path& file : {dir / name, dir / ("curl-" + name)}) {
+            std::vector<fs::path> files{dir / name};
+            if (!oursOnly) {
+                files.push_back(dir / ("curl-" + name));
+            }
+            for (const fs::path& file : files) {
                 std::error_code error;
                 if (fs::file_size(file, error) != size) {
                     std::printf("  WRONG SIZE: %s\n", file.c_str());
@@ -122,8 +130,9 @@ struct Bench {
         return ok;
     }
 
-    void Compare(const char* title, const std::vector<std::string>& paths, std::uintmax_t size,
-                 int rounds) {
+    // Returns the best time of the download command.
+    double Compare(const char* title, const std::vector<std::string>& paths, std::uintmax_t size,
+                   int rounds) {
         std::printf("%s\n", title);
         double bestCurl = 1e30;
         double bestOurs = 1e30;
@@ -133,7 +142,7 @@ struct Bench {
             const auto [ours, extra] = Command(paths);
             if (!curl) {
                 std::printf("  curl failed\n");
-                return;
+                return 0;
             }
             std::printf(
                 "  round %d: curl %.3f s, download command %.3f s (%.2fx), "
@@ -149,6 +158,21 @@ struct Bench {
             "peak memory above start %.1f MB for %.1f MB files\n",
             bestCurl, bestOurs, bestOurs / bestCurl, peak,
             static_cast<double>(size) / (1024.0 * 1024.0));
+        return bestOurs;
+    }
+
+    // The same download with the work events unbound: no progress text, no repaint, no pumping.
+    // Shows what the progress display costs per work event.
+    void WithoutProgress(const std::string& path, std::uintmax_t size, double withProgress) {
+        const TWorkEvent progress = form.IdHTTP1->OnWork;
+        form.IdHTTP1->OnWork = nullptr;
+        const auto [bare, extra] = Command({path});
+        form.IdHTTP1->OnWork = progress;
+        Command({path});  // once more with it, to count its events
+        Check({path}, size, true);
+        std::printf(
+            "  without the progress handler: %.3f s; with it %ld work events, %.1f us each\n", bare,
+            workEvents, (withProgress - bare) * 1e6 / static_cast<double>(workEvents));
     }
 };
 
@@ -211,8 +235,14 @@ int Main(int argc, char** argv) {
 
     std::printf("Files written to %s\n", dir.c_str());
     Bench bench{*form, server, dir};
-    bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(), {"/big.bin"}, bigSize,
-                  3);
+    const TWorkEvent progress = form->IdHTTP1->OnWork;
+    form->IdHTTP1->OnWork = [&bench, progress](TObject* s, TWorkMode m, std::int64_t n) {
+        ++bench.workEvents;
+        progress(s, m, n);
+    };
+    const double big = bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(),
+                                     {"/big.bin"}, bigSize, 3);
+    bench.WithoutProgress("/big.bin", bigSize, big);
     bench.Compare("Ten files of 1 MB", small, 1024 * 1024, 3);
     ListCommands(*form);
 

@@ -58,6 +58,13 @@ void TForm1::MenuItem1Click(TObject*) {
     const std::string directory = dialog.FileName;
 
     const PanelShown panel(Panel1);
+    // Between two entries IdHTTP1 is idle while messages are pumped: the walk itself counts as
+    // the transfer under way, so a scan or download chosen then is refused too.
+    downloadWalking_ = true;
+    const struct WalkEnds {
+        bool& walking;
+        ~WalkEnds() { walking = false; }
+    } walkEnds{downloadWalking_};
     const int lastIndex = ListBox1->Count() - 1;
     for (int index = 0; index <= lastIndex; ++index) {
         // Messages are pumped during the walk: the window may have been closed (which ends the

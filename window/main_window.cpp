@@ -96,7 +96,7 @@ void TForm1::Closing() {
 }
 
 bool TForm1::RefuseWhileTransferRuns() {
-    if (!IdHTTP1->Busy()) {
+    if (!IdHTTP1->Busy() && !downloadWalking_) {
         return false;
     }
     ShowMessage("A transfer is already in progress.");

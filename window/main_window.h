@@ -56,8 +56,11 @@ protected:
 private:
     // The handlers by name, for binding the stored events.
     TMethodTable Methods();
-    // Refuses a second transfer on IdHTTP1 while one runs (messages are pumped during a transfer).
+    // Refuses a second transfer on IdHTTP1 while one runs, or while a download walks its entries
+    // (messages are pumped during a transfer and before each entry).
     bool RefuseWhileTransferRuns();
+
+    bool downloadWalking_ = false;
 };
 
 // Program-wide values of the window's module.

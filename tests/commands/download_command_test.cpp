@@ -1,6 +1,7 @@
 // The download command against a real server on the loopback interface, into temp directories.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <QCoreApplication>
 
 #include <csignal>
 #include <filesystem>
@@ -401,6 +402,28 @@ TEST_F(DownloadCommandTest, ASecondDownloadDuringATransferIsRefusedWithOneMessag
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(Entries(dir.Path()), (Names{"a.bin", "b.bin"}));
+}
+
+// Before each entry the messages are pumped while IdHTTP1 is idle: a command chosen then is
+// refused all the same, and the walk goes on.
+TEST_F(DownloadCommandTest, ACommandChosenBetweenTwoEntriesIsRefused) {
+    server.Route("/a.bin", Response::Generated(1024));
+    server.Route("/b.bin", Response::Generated(1024));
+    SetList({server.Url("/a.bin"), server.Url("/b.bin")}, {0, 1});
+    SetDirectoryDialogHook([this](const std::string&, const std::string&) {
+        // Runs at the first pumping of messages, before the first fetch.
+        QMetaObject::invokeMethod(
+            qApp, [this] { form().Button1->Click(); }, Qt::QueuedConnection);
+        return chosenDirectory;
+    });
+    Download();
+    EXPECT_EQ(messages, Strings{"A transfer is already in progress."});
+    EXPECT_EQ(RequestedTargets(), (Strings{"/a.bin", "/b.bin"}));
+    EXPECT_EQ(Entries(dir.Path()), (Names{"a.bin", "b.bin"}));
+
+    messages.clear();
+    form().Button1->Click();  // after the walk, a scan runs again
+    EXPECT_NE(messages, Strings{"A transfer is already in progress."});
 }
 
 TEST_F(DownloadCommandTest, ClosingTheWindowEndsTheTransferAndTheWalk) {

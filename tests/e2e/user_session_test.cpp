@@ -108,8 +108,8 @@ protected:
     void ChooseFromListMenu(const XDesktop::Window& main, const std::string& accessKey) {
         std::cout << "choosing '" << accessKey << "' from the list's menu" << std::endl;
         const auto menuQuery = XDesktop::Query::Class("^vendrisk$");
-        // A press that arrives while the last menu still holds the pointer grab is lost; a
-        // person clicks again, and so do we (the menu shows within moments when it does).
+        // A right click that follows the closing of the previous menu at once is sometimes lost
+        // (seemingly to the closing menu's pointer grab); a person clicks again, and so do we.
         std::optional<XDesktop::Window> menu;
         for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
             if (attempt > 0) {

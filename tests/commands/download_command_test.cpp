@@ -24,6 +24,7 @@ using loopback::LoopbackServer;
 using loopback::RawStep;
 using loopback::Response;
 using testing::Entries;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -272,28 +273,6 @@ TEST_F(DownloadCommandTest, ASymbolicLinkOfTheNameIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadFile(dir.Path() / "a.txt"), "downloaded");
     EXPECT_EQ(ReadFile(outside.Path() / "precious"), "keep me");
 }
-
-// Writes to regular files fail beyond `bytes` while it lives (a full disk, in effect).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(DownloadCommandTest, AFailingWriteKeepsTheOldFileAndTheWalkGoesOn) {
     WriteFile(dir.Path() / "big.bin", "old content");

@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Entries;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -126,28 +127,6 @@ TEST(ReplacingFileStreamTest, ABackslashIsAnOrdinaryCharacterInsideTheDirectory)
     EXPECT_EQ(Entries(chosen), std::set<std::string>{"..\\evil.txt"});
     EXPECT_EQ(Entries(root.Path()), std::set<std::string>{"chosen"});
 }
-
-// Makes writes to regular files fail beyond `bytes` for this process while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write instead of dying
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(ReplacingFileStreamTest, AFailingWriteKeepsTheOldFileAndRemovesTheTemporaryOne) {
     TempDir dir;

@@ -13,13 +13,21 @@ cmake --build "$dir" --target fuzz_all -j4 >&2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+mkdir -p "$dir/logs" "$dir/crashes"
 while read -r target; do
     [ -n "$target" ] || continue
-    echo "=== $target: $seconds s ==="
-    mkdir -p "$dir/corpus/$target" "$dir/crashes"
+    mkdir -p "$dir/corpus/$target"
     seeds="$root/fuzz/corpus/$target"
     [ -d "$seeds" ] || seeds=""
-    "$dir/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$dir/crashes/$target-" "$dir/corpus/$target" $seeds || status=1
+    log="$dir/logs/$target.log"
+    # The fuzzer's progress goes to its log; a failure shows the end of it.
+    if "$dir/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$dir/crashes/$target-" "$dir/corpus/$target" $seeds >"$log" 2>&1; then
+        echo "fuzz $target: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no failure"
+    else
+        status=1
+        echo "fuzz $target: FAILED (log: $log)"
+        tail -n 60 "$log"
+    fi
 done <"$dir/fuzz/fuzz_targets.txt"
 exit $status

@@ -10,14 +10,27 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
+passed=0
+failed=0
 for flavour in release asan; do
     echo "=== $flavour build ==="
     dir=$("$root/scripts/build.sh" "$flavour")
     echo "=== $flavour tests ==="
-    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300 || status=1
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300 \
+        | tee "$dir/ctest.log" || status=1
+    # "100% tests passed, 0 tests failed out of 342"
+    line=$(grep -E 'tests failed out of [0-9]+' "$dir/ctest.log" | tail -n 1)
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+    [ -n "$line" ] || { total=0; bad=1; status=1; }
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
 done
 
 # Each fuzz target for a short fixed time; scripts/fuzz.sh <seconds> runs them longer.
 echo "=== fuzz targets ==="
 "$root/scripts/fuzz.sh" 10 || status=1
+
+echo "=== both builds ==="
+echo "tests: $passed passed, $failed failed"
 exit $status

@@ -45,14 +45,6 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // Fills the list and selects the entries at `selected`.
-    void SetList(Strings items, const std::vector<int>& selected) {
-        form().ListBox1->AssignItems(std::move(items));
-        for (int index : selected) {
-            form().ListBox1->SetSelected(index, true);
-        }
-    }
-
     void Download() { form().MenuItem1->Click(); }
 
     Strings RequestedTargets() const {
@@ -61,16 +53,6 @@ protected:
             targets.push_back(request.target);
         }
         return targets;
-    }
-
-    std::vector<int> SelectedIndices() {
-        std::vector<int> indices;
-        for (int i = 0; i < form().ListBox1->Count(); ++i) {
-            if (form().ListBox1->Selected(i)) {
-                indices.push_back(i);
-            }
-        }
-        return indices;
     }
 
     LoopbackServer server;

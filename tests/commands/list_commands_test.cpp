@@ -17,24 +17,7 @@ const Strings kEntries{"http://a.example/1", "http://b.example/2", "http://c.exa
                        "http://d.example/4", "http://e.example/5", "http://f.example/6",
                        "http://g.example/7", "http://h.example/8"};
 
-class ListCommandsTest : public MainWindowTest {
-protected:
-    void SetList(Strings items, const std::vector<int>& selected) {
-        form().ListBox1->AssignItems(std::move(items));
-        for (int index : selected) {
-            form().ListBox1->SetSelected(index, true);
-        }
-    }
-    std::vector<int> SelectedIndices() {
-        std::vector<int> indices;
-        for (int i = 0; i < form().ListBox1->Count(); ++i) {
-            if (form().ListBox1->Selected(i)) {
-                indices.push_back(i);
-            }
-        }
-        return indices;
-    }
-};
+class ListCommandsTest : public MainWindowTest {};
 
 struct SelectionCase {
     const char* what;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/dialogs.h"
@@ -37,6 +38,25 @@ protected:
             items.push_back(form().ListBox1->Item(i));
         }
         return items;
+    }
+
+    // Fills the list box and selects the entries at `selected`.
+    void SetList(std::vector<std::string> items, const std::vector<int>& selected) {
+        form().ListBox1->AssignItems(std::move(items));
+        for (int index : selected) {
+            form().ListBox1->SetSelected(index, true);
+        }
+    }
+
+    // The indices of the selected entries, first to last.
+    std::vector<int> SelectedIndices() {
+        std::vector<int> indices;
+        for (int i = 0; i < form().ListBox1->Count(); ++i) {
+            if (form().ListBox1->Selected(i)) {
+                indices.push_back(i);
+            }
+        }
+        return indices;
     }
 
     std::vector<std::string> messages;

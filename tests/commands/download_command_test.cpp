@@ -1,11 +1,13 @@
 // The download command against a real server on the loopback interface, into temp directories.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +271,47 @@ TEST_F(DownloadCommandTest, AFailingWriteKeepsTheOldFileAndTheWalkGoesOn) {
     EXPECT_EQ(ReadFile(dir.Path() / "small.txt"), "fits");
     EXPECT_EQ(Entries(dir.Path()), (Names{"big.bin", "small.txt"}));
     EXPECT_TRUE(messages.empty());
+}
+
+// `chmod 600` on a file keeps it private through a download that replaces it.
+TEST_F(DownloadCommandTest, AReplacedFileKeepsWhoMayReadItAndANewOneFollowsTheUmask) {
+    WriteFile(dir.Path() / "private.txt", "old");
+    fs::permissions(dir.Path() / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+    server.Route("/private.txt", Response::Ok("secret"));
+    server.Route("/new.txt", Response::Ok("fresh"));
+    SetList({server.Url("/private.txt"), server.Url("/new.txt")}, {0, 1});
+    const mode_t old = ::umask(027);
+    Download();
+    ::umask(old);
+    EXPECT_EQ(ReadFile(dir.Path() / "private.txt"), "secret");
+    EXPECT_EQ(fs::status(dir.Path() / "private.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(dir.Path() / "new.txt"), "fresh");
+    EXPECT_EQ(fs::status(dir.Path() / "new.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// On a file system that makes unnamed files (a tmpfs), no partial or hidden file shows in the
+// chosen directory at any moment of the transfer.
+TEST_F(DownloadCommandTest, NothingButTheOldFileShowsWhileTheNewOneArrives) {
+    const std::optional<fs::path> tmpfs = testing::WritableTmpfs();
+    if (!tmpfs) {
+        GTEST_SKIP() << "no writable tmpfs at /dev/shm to make unnamed files on";
+    }
+    const TempDir target(*tmpfs);
+    chosenDirectory = target.Path().string();
+    WriteFile(target.Path() / "a.bin", "old content");
+    server.Route("/a.bin", Response::Generated(3 * 1024 * 1024));
+    SetList({server.Url("/a.bin")}, {0});
+    std::set<Names> seen;
+    form().IdHTTP1->OnWork = [this, &seen, &target](TObject* s, TWorkMode m, std::int64_t n) {
+        form().IdHTTP1Work(s, m, n);
+        seen.insert(Entries(target.Path()));
+    };
+    Download();
+    EXPECT_EQ(seen, std::set<Names>{Names{"a.bin"}});
+    EXPECT_EQ(fs::file_size(target.Path() / "a.bin"), 3u * 1024 * 1024);
+    EXPECT_EQ(Entries(target.Path()), Names{"a.bin"});
 }
 
 TEST_F(DownloadCommandTest, AVanishedDirectoryIsPassedOverSilently) {

@@ -1,22 +1,27 @@
 #pragma once
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 namespace vendrisk::testing {
 
-// A fresh directory under the system's temp folder, removed with everything in it at the end.
+// A fresh directory under `parent` (the system's temp folder by default), removed with everything
+// in it at the end.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vendrisk-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "vendrisk-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
@@ -61,6 +66,17 @@ inline std::set<std::string> Entries(const std::filesystem::path& dir) {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// A folder on a tmpfs that this process may write into (/dev/shm on most systems), or nothing.
+inline std::optional<std::filesystem::path> WritableTmpfs() {
+    const std::filesystem::path candidate = "/dev/shm";
+    struct statfs info {};
+    if (::statfs(candidate.c_str(), &info) != 0 || info.f_type != TMPFS_MAGIC ||
+        ::access(candidate.c_str(), W_OK) != 0) {
+        return std::nullopt;
+    }
+    return candidate;
 }
 
 // Makes writes to regular files fail beyond `bytes` for this process while it lives (a full disk,

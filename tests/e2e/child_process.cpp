@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "classes/unique_fd.h"
+
 extern char** environ;
 
 namespace vendrisk::e2e {
@@ -67,14 +69,11 @@ void SleepFor(std::chrono::milliseconds duration) {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& logPath) {
-    int logFd = -1;
+    UniqueFd log;
     if (!logPath.empty()) {
-        logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        log.Reset(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     }
-    pid_ = Spawn(args, logFd, logFd);
-    if (logFd >= 0) {
-        ::close(logFd);
-    }
+    pid_ = Spawn(args, log.Get(), log.Get());
 }
 
 ChildProcess::~ChildProcess() {
@@ -123,8 +122,10 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::chrono::mill
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t pid = Spawn(args, fds[1], -1);
-    ::close(fds[1]);
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
+    const pid_t pid = Spawn(args, writeEnd.Get(), -1);
+    writeEnd.Reset();
 
     CommandResult result;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -136,7 +137,7 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::chrono::mill
             timedOut = true;
             break;
         }
-        pollfd readable{fds[0], POLLIN, 0};
+        pollfd readable{readEnd.Get(), POLLIN, 0};
         const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -146,13 +147,13 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::chrono::mill
             break;
         }
         char buffer[4096];
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
         if (got <= 0) {
             break;  // the command closed its output: it is ending
         }
         result.out.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fds[0]);
+    readEnd.Reset();
     if (timedOut) {
         ::kill(-pid, SIGKILL);
     }

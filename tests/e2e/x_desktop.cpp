@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "classes/unique_fd.h"
+
 namespace vendrisk::e2e {
 namespace {
 
@@ -43,19 +45,15 @@ XDesktop::XDesktop(const std::string& serverLogPath) {
     if (::pipe(fds) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to Xvfb
+    const UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
+    ::fcntl(readEnd.Get(), F_SETFD, FD_CLOEXEC);  // only the write end goes to Xvfb
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(writeEnd.Get()), "-screen",
+                                 "0", "1024x768x24", "-nolisten", "tcp"},
         serverLogPath);
-    ::close(fds[1]);
-    try {
-        display_ = ":" + ReadDisplayNumber(fds[0], 30s);
-    } catch (...) {
-        ::close(fds[0]);
-        throw;
-    }
-    ::close(fds[0]);
+    writeEnd.Reset();
+    display_ = ":" + ReadDisplayNumber(readEnd.Get(), 30s);
     ::setenv("DISPLAY", display_.c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
 }

@@ -84,7 +84,7 @@ void TForm1::MenuItem1Click(TObject*) {
             break;
         }
 
-        // The content goes straight into a temporary file beside the target, which replaces the
+        // The content goes into a temporary file in the chosen directory, which replaces the
         // target only once the whole response has arrived: a failed fetch leaves the disk as it
         // was, and a response larger than the memory does not bring the program down.
         std::optional<ReplacingFileStream> file;

@@ -45,7 +45,8 @@ public:
     ReplacingFileStream& operator=(const ReplacingFileStream&) = delete;
 
     // Raises EInOutError (a full disk, for instance); the temporary file is gone then and the
-    // stream takes nothing more.
+    // stream takes nothing more. What waits in the block shows its failure at a later Write() or
+    // at Commit().
     void Write(const void* data, std::size_t count) override;
     // Makes the written content the target's. A regular file it replaces lends the new one its
     // permission bits and, where the user may set it, its group; a new file gets the usual
@@ -53,7 +54,6 @@ public:
     void Commit();
 
 private:
-    void CreateNamed();
     void WriteOut(const char* bytes, std::size_t count);
     void FlushBlock();
     void TakeOverAccess();

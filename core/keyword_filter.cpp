@@ -1,17 +1,18 @@
 #include "core/keyword_filter.h"
 
+#include <algorithm>
 #include <vector>
-
-#include "text/ansi_codepage.h"
 
 namespace vendrisk {
 namespace {
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 void LowerAsciiLetters(std::string& text) {
     for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = LowerAscii(c);
     }
 }
 
@@ -44,16 +45,14 @@ const std::vector<std::string>& LowerKeywords(const std::string& keywordText) {
     return cachedKeywords;
 }
 
-bool MatchesKeywords(const std::string& ansiLink, const std::string& keywordText) {
-    const std::vector<std::string>& keywords = LowerKeywords(keywordText);
-    if (keywords.empty()) {
-        return false;
-    }
-    thread_local std::string lowered;
-    lowered.assign(ansiLink);
-    LowerAsciiLetters(lowered);
-    for (const std::string& keyword : keywords) {
-        if (lowered.find(keyword) != std::string::npos) {
+// Searched in place, lower-casing as it compares: a link can be as long as the page.
+bool MatchesKeywords(std::string_view ansiLink, const std::string& keywordText) {
+    const auto sameLowered = [](char inLink, char inKeyword) {
+        return LowerAscii(inLink) == inKeyword;
+    };
+    for (const std::string& keyword : LowerKeywords(keywordText)) {
+        if (std::search(ansiLink.begin(), ansiLink.end(), keyword.begin(), keyword.end(),
+                        sameLowered) != ansiLink.end()) {
             return true;
         }
     }
@@ -62,24 +61,19 @@ bool MatchesKeywords(const std::string& ansiLink, const std::string& keywordText
 
 }  // namespace
 
-void AddMatchingLink(std::u16string_view link, const TLinkFields& fields, TLinkList& list) {
+void AddMatchingLink(std::string_view link, const TLinkFields& fields, TLinkList& list) {
     const std::string keywordText = fields.KeywordText();
-    std::string ansiLink = WideToAnsi(link);
-    if (!keywordText.empty() && !MatchesKeywords(ansiLink, keywordText)) {
+    if (!keywordText.empty() && !MatchesKeywords(link, keywordText)) {
         return;
     }
-    if (link.starts_with(u"http")) {
-        list.Add(std::move(ansiLink));
+    // "http" is ASCII: its four bytes stand for exactly those four 16-bit characters.
+    if (link.starts_with("http")) {
+        list.Add(link);
         return;
     }
     // The URL field's bytes go through the code page to 16-bit text and back with the link; the
     // round trip is byte-exact, so its bytes stand in front of the link's 8-bit text unchanged.
-    const std::string url = fields.UrlText();
-    std::string entry;
-    entry.reserve(url.size() + ansiLink.size());
-    entry += url;
-    entry += ansiLink;
-    list.Add(std::move(entry));
+    list.Add(fields.UrlText(), link);
 }
 
 }  // namespace vendrisk

@@ -19,6 +19,9 @@ public:
 // Keeps the link when the keyword text is empty or one of its comma-separated keywords occurs
 // in the link's 8-bit text (A-Z without case); puts the URL field's text in front of a kept link
 // that does not begin with "http"; adds the result to the list.
-void AddMatchingLink(std::u16string_view link, const TLinkFields& fields, TLinkList& list);
+//
+// The link is in the ANSI code page, as the scanner hands it over: its bytes are the 8-bit text
+// that the conversion of the 16-bit link would give, since the code page round trip is exact.
+void AddMatchingLink(std::string_view link, const TLinkFields& fields, TLinkList& list);
 
 }  // namespace vendrisk

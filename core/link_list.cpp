@@ -2,145 +2,264 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <limits>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace vendrisk {
 namespace {
 
-// Slots per leaf before it splits in two: a leaf's search stays within a few cache lines of
-// slots, and an insertion moves at most this many slots.
-constexpr std::size_t kMaxLeafSize = 128;
 constexpr std::size_t kArenaBlock = 1 << 20;
+constexpr std::size_t kFirstTableSize = 1024;
+// Below this many entries one thread computes the keys and sorts: starting threads costs more.
+constexpr std::size_t kEntriesPerThread = 8192;
 
-// The eight key bytes from `from` on as a big-endian number, zeros past the end: for keys that
-// share their first `from` bytes, a smaller window means a smaller key, and only equal windows
-// need the whole keys compared.
-std::uint64_t Window(std::string_view key, std::size_t from) {
-    std::uint64_t window = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        window = (window << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+class FoldedHasher {
+public:
+    void Add(std::string_view bytes) {
+        for (const char c : bytes) {
+            hash_ = (hash_ ^ FoldAnsiCase(static_cast<unsigned char>(c))) * 0x100000001b3ull;
+        }
     }
-    return window;
+    std::uint64_t Value() const { return hash_ ^ (hash_ >> 29); }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+std::uint64_t FoldedHash(std::string_view prefix, std::string_view rest) {
+    FoldedHasher hasher;
+    hasher.Add(prefix);
+    hasher.Add(rest);
+    return hasher.Value();
 }
 
-std::size_t CommonPrefix(std::string_view a, std::string_view b) {
-    const auto [end, unused] = std::mismatch(
-        a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
-        b.begin());
-    return static_cast<std::size_t>(end - a.begin());
+bool FoldedEqual(const char* a, std::string_view b) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (FoldAnsiCase(static_cast<unsigned char>(a[i])) !=
+            FoldAnsiCase(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// Room for one more element, growing geometrically as push_back would (a plain reserve of
-// size + 1 would reallocate at every call).
-template <typename T>
-void ReserveOneMore(std::vector<T>& items) {
-    if (items.size() == items.capacity()) {
-        items.reserve(2 * items.size() + 1);
+bool SameBytes(const char* a, std::string_view prefix, std::string_view rest) {
+    return std::memcmp(a, prefix.data(), prefix.size()) == 0 &&
+           std::memcmp(a + prefix.size(), rest.data(), rest.size()) == 0;
+}
+
+// Runs work(part) for part 0 to parts - 1, the first on this thread and the others on threads of
+// their own; rethrows the first failure once all have ended.
+template <typename Work>
+void RunParts(unsigned parts, const Work& work) {
+    std::vector<std::exception_ptr> failures(parts);
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (unsigned part = 1; part < parts; ++part) {
+        threads.emplace_back([&, part] {
+            try {
+                work(part);
+            } catch (...) {
+                failures[part] = std::current_exception();
+            }
+        });
+    }
+    try {
+        work(0);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 
 }  // namespace
 
-TLinkList::TLinkList(const TextCollation& collation) : collation_(collation), arena_(kArenaBlock) {}
+TLinkList::TLinkList(const TextCollation& collation, unsigned threads)
+    : collation_(collation), threads_(threads), arena_(kArenaBlock) {}
 
-// The slot's head is left to the caller, which knows the leaf.
-TLinkList::Slot TLinkList::Store(std::string_view key, std::string_view entry) {
-    constexpr std::size_t kMaxLength = std::numeric_limits<std::uint32_t>::max();
-    if (key.size() > kMaxLength || entry.size() > kMaxLength) {
-        throw std::length_error("Link too long for the link list");
+std::uint32_t TLinkList::FindFolded(std::uint64_t hash, std::string_view prefix,
+                                    std::string_view rest) const {
+    if (table_.empty()) {
+        return kNoEntry;
     }
-    // One spare byte: the arena is never asked for zero bytes.
-    auto* data = static_cast<char*>(arena_.allocate(key.size() + entry.size() + 1, 1));
-    std::memcpy(data, key.data(), key.size());
-    std::memcpy(data + key.size(), entry.data(), entry.size());
-    return Slot{data, static_cast<std::uint32_t>(key.size()),
-                static_cast<std::uint32_t>(entry.size()), 0};
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t stored = table_[slot];
+        if (stored == 0) {
+            return kNoEntry;
+        }
+        const Entry& entry = entries_[stored - 1];
+        if (entry.foldedHash == hash && entry.length == prefix.size() + rest.size() &&
+            FoldedEqual(entry.data, prefix) && FoldedEqual(entry.data + prefix.size(), rest)) {
+            return stored - 1;
+        }
+    }
 }
 
-bool TLinkList::Add(std::string_view entry) {
-    const std::string keyBytes = collation_.SortKey(entry);
-    const std::string_view key = keyBytes;
-
-    if (leaves_.empty()) {
-        Slot slot = Store(key, entry);
-        slot.head = Window(key, 0);
-        leaves_.emplace_back().slots.reserve(kMaxLeafSize + 1);
-        leaves_.back().slots.push_back(slot);
-        firsts_.push_back(slot);
-        count_ = 1;
+bool TLinkList::Add(std::string_view prefix, std::string_view rest) {
+    const std::uint64_t hash = FoldedHash(prefix, rest);
+    const std::uint32_t first = FindFolded(hash, prefix, rest);
+    if (first == kNoEntry) {
+        InsertIntoTable(Store(hash, prefix, rest));
         return true;
     }
-
-    // The leaf: the last one whose first key is not greater than the key; any key below the
-    // second leaf's goes to the first, so the first leaf's own first key is never looked at.
-    const auto after =
-        std::upper_bound(firsts_.begin() + 1, firsts_.end(), key,
-                         [](std::string_view k, const Slot& slot) { return k < slot.Key(); });
-    const auto index = static_cast<std::size_t>(std::distance(firsts_.begin(), after) - 1);
-    Leaf& leaf = leaves_[index];
-    const std::uint64_t head = Window(key, leaf.shared);
-    const auto place = std::lower_bound(
-        leaf.slots.begin(), leaf.slots.end(), key, [head](const Slot& slot, std::string_view k) {
-            return slot.head != head ? slot.head < head : slot.Key() < k;
-        });
-    if (place != leaf.slots.end() && place->head == head && place->Key() == key) {
+    if (collation_.CaseVariantsShareKey() || !IsNewVariant(first, prefix, rest)) {
         return false;
     }
-    Slot slot = Store(key, entry);
-    slot.head = head;
-    leaf.slots.insert(place, slot);
-    ++count_;
-
-    if (leaf.slots.size() > kMaxLeafSize) {
-        Split(index);
+    const std::uint32_t added = Store(hash, prefix, rest);
+    std::uint32_t last = first;
+    while (entries_[last].nextVariant != kNoEntry) {
+        last = entries_[last].nextVariant;
     }
+    entries_[last].nextVariant = added;
     return true;
 }
 
-void TLinkList::Split(std::size_t index) {
-    // Everything that can fail comes first, so a failure leaves a valid list with a long leaf.
-    std::vector<Slot>& lower = leaves_[index].slots;
-    const auto half = static_cast<std::ptrdiff_t>(lower.size() / 2);
-    Leaf upper;
-    upper.slots.reserve(kMaxLeafSize + 1);  // sized once: no regrowth, no scattered small blocks
-    upper.slots.assign(lower.begin() + half, lower.end());
-    ReserveOneMore(leaves_);
-    ReserveOneMore(firsts_);
-
-    leaves_[index].slots.erase(leaves_[index].slots.begin() + half, leaves_[index].slots.end());
-    const auto at = static_cast<std::ptrdiff_t>(index) + 1;
-    firsts_.insert(firsts_.begin() + at, upper.slots.front());
-    leaves_.insert(leaves_.begin() + at, std::move(upper));
-    // Both halves have a closer bound now, so a longer shared prefix.
-    SetHeads(index);
-    SetHeads(index + 1);
+// Whether the entry's key differs from the keys of every entry with the same folded bytes.
+bool TLinkList::IsNewVariant(std::uint32_t first, std::string_view prefix, std::string_view rest) {
+    for (std::uint32_t at = first; at != kNoEntry; at = entries_[at].nextVariant) {
+        if (SameBytes(entries_[at].data, prefix, rest)) {
+            return false;
+        }
+    }
+    std::string entry;
+    entry.reserve(prefix.size() + rest.size());
+    entry.append(prefix).append(rest);
+    const std::string key = collation_.SortKey(entry);
+    for (std::uint32_t at = first; at != kNoEntry; at = entries_[at].nextVariant) {
+        if (VariantKey(at) == key) {
+            return false;
+        }
+    }
+    variantKeys_.emplace(static_cast<std::uint32_t>(entries_.size()), key);
+    return true;
 }
 
-void TLinkList::SetHeads(std::size_t index) {
-    // Leaf i holds keys from its first key up to (not including) the next leaf's first key. The
-    // first leaf can take any smaller key and the last any greater one: they share nothing.
-    Leaf& leaf = leaves_[index];
-    leaf.shared = index == 0 || index + 1 == leaves_.size()
-                      ? 0
-                      : CommonPrefix(firsts_[index].Key(), firsts_[index + 1].Key());
-    for (Slot& slot : leaf.slots) {
-        slot.head = Window(slot.Key(), leaf.shared);
+const std::string& TLinkList::VariantKey(std::uint32_t index) {
+    auto found = variantKeys_.find(index);
+    if (found == variantKeys_.end()) {
+        const Entry& entry = entries_[index];
+        found = variantKeys_.emplace(index, collation_.SortKey({entry.data, entry.length})).first;
     }
+    return found->second;
+}
+
+std::uint32_t TLinkList::Store(std::uint64_t hash, std::string_view prefix, std::string_view rest) {
+    if (entries_.size() >= kNoEntry - 1) {
+        throw std::length_error("Too many links for the link list");
+    }
+    const std::size_t length = prefix.size() + rest.size();
+    // One spare byte: the arena is never asked for zero bytes.
+    auto* data = static_cast<char*>(arena_.allocate(length + 1, 1));
+    std::memcpy(data, prefix.data(), prefix.size());
+    std::memcpy(data + prefix.size(), rest.data(), rest.size());
+    entries_.push_back(Entry{data, length, hash, kNoEntry});
+    return static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
+void TLinkList::InsertIntoTable(std::uint32_t index) {
+    if (2 * (entries_.size() + 1) > table_.size()) {
+        GrowTable();
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t slot = entries_[index].foldedHash & mask;
+    while (table_[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    table_[slot] = index + 1;
+}
+
+void TLinkList::GrowTable() {
+    std::vector<std::uint32_t> old = std::move(table_);
+    table_.assign(std::max(kFirstTableSize, 2 * old.size()), 0);
+    const std::size_t mask = table_.size() - 1;
+    for (const std::uint32_t stored : old) {
+        if (stored != 0) {
+            std::size_t slot = entries_[stored - 1].foldedHash & mask;
+            while (table_[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            table_[slot] = stored;
+        }
+    }
+}
+
+std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
+    const std::size_t count = entries_.size();
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    if (count < 2) {
+        return order;  // nothing to compare: no key needed, however long the entry
+    }
+    unsigned parts = threads_;
+    if (parts == 0) {
+        parts = std::clamp<unsigned>(static_cast<unsigned>(count / kEntriesPerThread), 1,
+                                     std::max(1u, std::thread::hardware_concurrency()));
+    }
+    parts = std::min<unsigned>(parts, static_cast<unsigned>(count));
+
+    // Each part computes the keys of its share of the entries with a collation of its own, then
+    // sorts its share; the sorted shares are merged.
+    std::vector<std::string> keys(count);
+    std::vector<std::size_t> bounds(parts + 1);
+    for (unsigned part = 0; part <= parts; ++part) {
+        bounds[part] = count * part / parts;
+    }
+    const auto byKey = [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
+    RunParts(parts, [&](unsigned part) {
+        const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
+        const TextCollation& collation = own ? *own : collation_;
+        for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            const Entry& entry = entries_[i];
+            keys[i] = collation.SortKey({entry.data, entry.length});
+        }
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
+                  order.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), byKey);
+    });
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        const unsigned merges = static_cast<unsigned>((parts + 2 * width - 1) / (2 * width));
+        RunParts(merges, [&](unsigned merge) {
+            const std::size_t from = bounds[merge * 2 * width];
+            const std::size_t middle =
+                bounds[std::min<std::size_t>(merge * 2 * width + width, parts)];
+            const std::size_t to =
+                bounds[std::min<std::size_t>(merge * 2 * width + 2 * width, parts)];
+            std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(from),
+                               order.begin() + static_cast<std::ptrdiff_t>(middle),
+                               order.begin() + static_cast<std::ptrdiff_t>(to), byKey);
+        });
+    }
+    return order;
+}
+
+std::vector<std::string_view> TLinkList::Sorted() const {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(entries_.size());
+    for (const std::uint32_t index : SortedIndexes()) {
+        sorted.emplace_back(entries_[index].data, entries_[index].length);
+    }
+    return sorted;
 }
 
 std::vector<std::string> TLinkList::TakeEntries() {
     std::vector<std::string> taken;
-    taken.reserve(count_);
-    for (const Leaf& leaf : leaves_) {
-        for (const Slot& slot : leaf.slots) {
-            taken.emplace_back(slot.Entry());
-        }
+    taken.reserve(entries_.size());
+    for (const std::uint32_t index : SortedIndexes()) {
+        taken.emplace_back(entries_[index].data, entries_[index].length);
     }
-    leaves_.clear();
-    firsts_.clear();
-    count_ = 0;
+    entries_.clear();
+    table_.clear();
+    variantKeys_.clear();
     arena_.release();
     return taken;
 }

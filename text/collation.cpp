@@ -1,9 +1,11 @@
 #include "text/collation.h"
 
+#include <array>
+
 namespace vendrisk {
 namespace {
 
-unsigned char FoldByte(unsigned char b) {
+constexpr unsigned char FoldByte(unsigned char b) {
     if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) {
         return static_cast<unsigned char>(b + 0x20);
     }
@@ -19,23 +21,32 @@ unsigned char FoldByte(unsigned char b) {
     }
 }
 
+constexpr std::array<unsigned char, 256> kFold = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        table[b] = FoldByte(static_cast<unsigned char>(b));
+    }
+    return table;
+}();
+
 }  // namespace
 
+unsigned char FoldAnsiCase(unsigned char byte) {
+    return kFold[byte];
+}
+
 void AppendFoldedAnsiCase(std::string_view ansi, std::string& out) {
-    for (const char c : ansi) {
-        out += static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+    const std::size_t from = out.size();
+    out.resize(from + ansi.size());
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        out[from + i] = static_cast<char>(kFold[static_cast<unsigned char>(ansi[i])]);
     }
 }
 
 std::string FoldAnsiCase(std::string_view ansi) {
     std::string folded;
-    folded.reserve(ansi.size());
     AppendFoldedAnsiCase(ansi, folded);
     return folded;
-}
-
-std::string CaseFoldCollation::SortKey(std::string_view ansiEntry) const {
-    return FoldAnsiCase(ansiEntry);
 }
 
 }  // namespace vendrisk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,17 +15,19 @@ public:
     // memcmp order of the keys is the list order; two keys are equal exactly when the entries are
     // equal ignoring case.
     virtual std::string SortKey(std::string_view ansiEntry) const = 0;
-};
 
-// Plain byte order after folding the case of every Windows-1252 letter that has two cases.
-// The fallback when no locale collation is available.
-class CaseFoldCollation : public TextCollation {
-public:
-    std::string SortKey(std::string_view ansiEntry) const override;
+    // True when entries that differ only in letter case always get the same key, so a list may
+    // merge them without computing keys. Locales that give case variants different letters (the
+    // Turkish dotless i, the Danish "aa") say false.
+    virtual bool CaseVariantsShareKey() const = 0;
+
+    // The same order in a new object, for another thread to compute keys with.
+    virtual std::unique_ptr<TextCollation> Clone() const = 0;
 };
 
 // Each Windows-1252 capital letter (A-Z, the Latin-1 capitals, Š, Œ, Ž, Ÿ) replaced by its small
 // letter; every other byte as it is.
+unsigned char FoldAnsiCase(unsigned char byte);
 std::string FoldAnsiCase(std::string_view ansi);
 void AppendFoldedAnsiCase(std::string_view ansi, std::string& out);
 

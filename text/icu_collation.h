@@ -26,14 +26,18 @@ public:
     IcuCollation& operator=(const IcuCollation&) = delete;
 
     std::string SortKey(std::string_view ansiEntry) const override;
+    bool CaseVariantsShareKey() const override { return caseVariantsShareKey_; }
+    std::unique_ptr<TextCollation> Clone() const override;
 
     // False when ICU could not open a collator and the plain case-folded order is used instead.
     bool UsesLocale() const { return collator_ != nullptr; }
 
 private:
-    explicit IcuCollation(UCollator* collator) : collator_(collator) {}
+    IcuCollation(UCollator* collator, bool caseVariantsShareKey)
+        : collator_(collator), caseVariantsShareKey_(caseVariantsShareKey) {}
 
     UCollator* collator_;
+    bool caseVariantsShareKey_;
 };
 
 // The locale name the C library would use for collation: LC_ALL, then LC_COLLATE, then LANG,

@@ -9,7 +9,6 @@
 #include "core/link_list.h"
 #include "core/scan_page.h"
 #include "gui/dialogs.h"
-#include "text/ansi_codepage.h"
 #include "text/icu_collation.h"
 #include "window/main_window.h"
 
@@ -45,10 +44,11 @@ void TForm1::Button1Click(TObject*) {
     // Owned by this run and released on every way out, with the run's strings.
     auto links = std::make_unique<TLinkList>(UserCollation());
 
-    std::u16string pageText;
+    // The body in the ANSI code page is the page text: one byte for each of its characters.
+    std::string pageText;
     try {
         const std::string address = Edit1->Text();
-        pageText = AnsiToWide(IdHTTP1->Get(address));
+        pageText = IdHTTP1->Get(address);
     } catch (const std::exception& failure) {
         // Closing the window ends its transfer on purpose; a closed window tells nothing.
         if (Visible()) {
@@ -70,11 +70,11 @@ void TForm1::Button1Click(TObject*) {
     ProgressBar1->SetMax(ProgressLength(pageText.size()));
     const MainWindowFields fields;
     ScanPage(
-        pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, *links); },
+        pageText, [&](std::string_view link) { AddMatchingLink(link, fields, *links); },
         [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
     ListBox1->AssignItems(links->TakeEntries());
     links.reset();
-    std::u16string().swap(pageText);  // not kept while the closing message box is open
+    std::string().swap(pageText);  // not kept while the closing message box is open
     ProgressBar1->SetPosition(ProgressBar1->Max());
     ShowMessage("Finished");
 }

@@ -2,8 +2,10 @@
 // the figures on stderr.
 //
 //   scan_bench --generate MB FILE      writes a synthetic page of MB megabytes to FILE
-//   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] [--print] FILE
+//   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] [--threads N]
+//              [--print] FILE
 //
+// --threads sets the threads the list computes keys on (0, the default, lets it choose).
 // --print writes the entries to stdout, one a line, as raw bytes. --rounds repeats the scan; the
 // later rounds reuse memory the first one had the system map in.
 
@@ -24,7 +26,6 @@
 #include "core/link_list.h"
 #include "core/scan_page.h"
 #include "synthetic_page.h"
-#include "text/ansi_codepage.h"
 #include "text/icu_collation.h"
 
 namespace vendrisk::bench {
@@ -58,6 +59,7 @@ struct Options {
     bool haveLocale = false;
     bool print = false;
     int rounds = 1;
+    unsigned threads = 0;
     double generateMegabytes = 0;
     std::string file;
 };
@@ -65,7 +67,7 @@ struct Options {
 int Usage() {
     std::cerr << "usage: scan_bench --generate MB FILE\n"
                  "       scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] "
-                 "[--print] FILE\n";
+                 "[--threads N] [--print] FILE\n";
     return 2;
 }
 
@@ -80,6 +82,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (options.rounds < 1) {
                 return false;
             }
+        } else if (arg == "--threads" && hasValue) {
+            options.threads = static_cast<unsigned>(std::atoi(argv[++i]));
         } else if (arg == "--keywords" && hasValue) {
             options.keywords = argv[++i];
         } else if (arg == "--url" && hasValue) {
@@ -154,18 +158,16 @@ int Generate(const Options& options) {
     return 0;
 }
 
-// One scan as the scan command runs it: the body to page text, then one walk feeding the filter
-// and the list; then the walk alone for comparison.
+// One scan as the scan command runs it: one walk over the body feeding the filter and the list,
+// then the list read out in order; then the walk alone for comparison.
 std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fields,
-                                  const TextCollation& collation) {
+                                  const TextCollation& collation, unsigned threads) {
     const double megabytes = static_cast<double>(body.size()) / (1024.0 * 1024.0);
     const Stamp start;
-    const std::u16string pageText = AnsiToWide(body);
-    const Stamp converted;
-    TLinkList list(collation);
+    TLinkList list(collation, threads);
     std::int32_t lastPosition = 0;
     ScanPage(
-        pageText, [&](std::u16string_view link) { AddMatchingLink(link, fields, list); },
+        body, [&](std::string_view link) { AddMatchingLink(link, fields, list); },
         [&](std::int32_t position) { lastPosition = position; });
     const Stamp scanned;
     std::vector<std::string> entries = list.TakeEntries();
@@ -174,15 +176,14 @@ std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fi
     std::size_t links = 0;
     std::int32_t starts = 0;
     ScanPage(
-        pageText, [&](std::u16string_view) { ++links; }, [&](std::int32_t) { ++starts; });
+        body, [&](std::string_view) { ++links; }, [&](std::int32_t) { ++starts; });
     const Stamp walked;
 
     std::fprintf(stderr, "page               %zu bytes, %zu links, %d start tokens\n", body.size(),
                  links, starts);
     std::fprintf(stderr, "entries            %zu\n", entries.size());
-    Report("convert", start, converted, megabytes);
-    Report("scan+filter+list", converted, scanned, megabytes);
-    Report("read-out", scanned, taken, megabytes);
+    Report("walk+filter+dedup", start, scanned, megabytes);
+    Report("keys+sort+read-out", scanned, taken, megabytes);
     Report("total", start, taken, megabytes);
     Report("walk alone", taken, walked, megabytes);
     (void)lastPosition;
@@ -205,7 +206,7 @@ int Run(const Options& options) {
         if (options.rounds > 1) {
             std::fprintf(stderr, "round %d\n", round);
         }
-        entries = ScanOnce(body, fields, *collation);
+        entries = ScanOnce(body, fields, *collation, options.threads);
     }
     std::fprintf(stderr, "collation          %s\n",
                  collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)");

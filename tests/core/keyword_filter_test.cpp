@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/ansi_codepage.h"
 #include "text/icu_collation.h"
 
 namespace vendrisk {
@@ -31,19 +32,24 @@ public:
     }
 };
 
+// The link as the scanner hands it over: the page's bytes in the code page.
+void AddLink(std::u16string_view link, const TLinkFields& fields, TLinkList& list) {
+    AddMatchingLink(WideToAnsi(link), fields, list);
+}
+
 class KeywordFilterTest : public ::testing::Test {
 protected:
     Entries Run(const std::vector<std::u16string>& links) {
         TLinkList list(*collation_);
         for (const std::u16string& link : links) {
-            AddMatchingLink(link, fields_, list);
+            AddLink(link, fields_, list);
         }
         return list.TakeEntries();
     }
     bool Kept(const std::string& keywords, std::u16string_view link) {
         fields_.keywords = keywords;
         TLinkList list(*collation_);
-        AddMatchingLink(link, fields_, list);
+        AddLink(link, fields_, list);
         return list.Count() == 1;
     }
 
@@ -82,7 +88,7 @@ TEST_F(KeywordFilterTest, KeepDecision) {
         {"\xe9t\xe9", u"/\u00e9t\u00e9", true},
         // A UTF-8 keyword matches a UTF-8 page, which reaches the filter byte for byte.
         {"caf\xc3\xa9", u"/caf\u00c3\u00a9", true},
-        // A character outside the code page is filtered as '?'.
+        // A character outside the code page stands as '?' in the page's bytes.
         {"?", u"/\u0142", true},
         {"\xc5\x82", u"/\u0142", false},
     };
@@ -137,14 +143,14 @@ TEST_F(KeywordFilterTest, ReadsBothFieldsAtEveryCall) {
     TLinkList list(*collation_);
     fields_.keywords = "one";
     fields_.url = "http://first";
-    AddMatchingLink(u"/one", fields_, list);
-    AddMatchingLink(u"/two", fields_, list);
+    AddLink(u"/one", fields_, list);
+    AddLink(u"/two", fields_, list);
     fields_.keywords = "two";
     fields_.url = "http://second";
-    AddMatchingLink(u"/one", fields_, list);
-    AddMatchingLink(u"/two", fields_, list);
+    AddLink(u"/one", fields_, list);
+    AddLink(u"/two", fields_, list);
     fields_.keywords = "";
-    AddMatchingLink(u"/three", fields_, list);
+    AddLink(u"/three", fields_, list);
     EXPECT_EQ(fields_.keywordReads, 5);
     EXPECT_EQ(list.TakeEntries(),
               (Entries{"http://first/one", "http://second/three", "http://second/two"}));
@@ -152,9 +158,9 @@ TEST_F(KeywordFilterTest, ReadsBothFieldsAtEveryCall) {
 
 TEST_F(KeywordFilterTest, AbsoluteLinksDoNotReadTheUrlField) {
     TLinkList list(*collation_);
-    AddMatchingLink(u"http://p/a", fields_, list);
+    AddLink(u"http://p/a", fields_, list);
     EXPECT_EQ(fields_.urlReads, 0);
-    AddMatchingLink(u"/a", fields_, list);
+    AddLink(u"/a", fields_, list);
     EXPECT_EQ(fields_.urlReads, 1);
 }
 

@@ -31,7 +31,8 @@ TEST_F(LinkListTest, KeepsOrderAndFirstOfEqualEntries) {
     EXPECT_TRUE(list.Add(""));
     EXPECT_FALSE(list.Add(""));
     EXPECT_EQ(list.Count(), 4);
-    EXPECT_EQ(Entries(list.begin(), list.end()),
+    const std::vector<std::string_view> sorted = list.Sorted();
+    EXPECT_EQ(Entries(sorted.begin(), sorted.end()),
               (Entries{"", "http://p/apple", "http://p/Banana", "http://p/Cherry"}));
     EXPECT_EQ(list.TakeEntries(),
               (Entries{"", "http://p/apple", "http://p/Banana", "http://p/Cherry"}));
@@ -51,7 +52,7 @@ TEST_F(LinkListTest, CaseFoldsNonAsciiLettersButKeepsOtherDifferences) {
 
 // Whatever the order of the adds, the list reads out the same: sorted by key, one entry per
 // class of entries equal ignoring case, and that entry the first one added; also through the
-// iterators.
+// sorted views.
 TEST_F(LinkListTest, MatchesSortedUniqueOfItsInput) {
     const std::vector<std::string> words = {"a",    "A", "b", "\xe9", "\xc9", "e",
                                             "\x01", "-", "Z", "\x8a", "\x9a"};
@@ -82,9 +83,10 @@ TEST_F(LinkListTest, MatchesSortedUniqueOfItsInput) {
     for (const auto& [key, entry] : expected) {
         expectedEntries.push_back(entry);
     }
-    EXPECT_EQ(Entries(list.begin(), list.end()), expectedEntries);
+    const std::vector<std::string_view> sorted = list.Sorted();
+    EXPECT_EQ(Entries(sorted.begin(), sorted.end()), expectedEntries);
     EXPECT_EQ(list.TakeEntries(), expectedEntries);
-    EXPECT_EQ(list.begin(), list.end());
+    EXPECT_EQ(list.Count(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "literal_scan.h"
+#include "text/ansi_codepage.h"
 
 namespace vendrisk {
 namespace {
@@ -15,10 +16,12 @@ namespace {
 using testing::LiteralScan;
 using testing::ScanEvent;
 
+// The walk over the page's bytes in the code page, its links read back as 16-bit text to set
+// beside the literal walk over the 16-bit page text.
 std::vector<ScanEvent> Scan(std::u16string_view page) {
     std::vector<ScanEvent> events;
     ScanPage(
-        page, [&](std::u16string_view link) { events.emplace_back(std::u16string(link)); },
+        WideToAnsi(page), [&](std::string_view link) { events.emplace_back(AnsiToWide(link)); },
         [&](std::int32_t position) { events.emplace_back(position); });
     return events;
 }
@@ -81,22 +84,22 @@ TEST(ScanPageTest, EdgeCases) {
 
 TEST(ScanPageTest, ProgressOnlyIsReportedWithoutLinkReceiver) {
     std::vector<std::int32_t> positions;
-    ScanPage(u"<p>See http://p/a<br><a href=\"/b\">B</a></p>", nullptr,
+    ScanPage("<p>See http://p/a<br><a href=\"/b\">B</a></p>", nullptr,
              [&](std::int32_t position) { positions.push_back(position); });
     EXPECT_EQ(positions, (std::vector<std::int32_t>{14, 30}));
 }
 
 TEST(ScanPageTest, ReceiverFailureEndsTheWalk) {
-    std::vector<std::u16string> links;
-    const auto onLink = [&](std::u16string_view link) {
+    std::vector<std::string> links;
+    const auto onLink = [&](std::string_view link) {
         links.emplace_back(link);
         if (links.size() == 2) {
             throw std::runtime_error("stop");
         }
     };
-    EXPECT_THROW(ScanPage(u" href=\"a\" href=\"b\" href=\"c\"12345678", onLink, nullptr),
+    EXPECT_THROW(ScanPage(" href=\"a\" href=\"b\" href=\"c\"12345678", onLink, nullptr),
                  std::runtime_error);
-    EXPECT_EQ(links, (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(links, (std::vector<std::string>{"a", "b"}));
 }
 
 // The fast walk against the literal one, on pages dense with token pieces and end characters so

@@ -95,11 +95,10 @@ TEST_F(IcuCollationTest, OrdersByLocaleNotByBytes) {
     EXPECT_TRUE(less(*swedish, "http://p/z", "http://p/\xf6"));
 }
 
-TEST(CaseFoldCollationTest, FoldsEveryCapitalOfTheCodePage) {
-    CaseFoldCollation collation;
-    EXPECT_EQ(collation.SortKey("AZ\xc0\xde\x8a\x8c\x8e\x9f"), "az\xe0\xfe\x9a\x9c\x9e\xff");
+TEST(FoldAnsiCaseTest, FoldsEveryCapitalOfTheCodePage) {
+    EXPECT_EQ(FoldAnsiCase("AZ\xc0\xde\x8a\x8c\x8e\x9f"), "az\xe0\xfe\x9a\x9c\x9e\xff");
     // Not capitals: ×, ß, µ, and the small letters themselves.
-    EXPECT_EQ(collation.SortKey("\xd7\xdf\xb5\xf7z"), "\xd7\xdf\xb5\xf7z");
+    EXPECT_EQ(FoldAnsiCase("\xd7\xdf\xb5\xf7z"), "\xd7\xdf\xb5\xf7z");
 }
 
 // Sets one environment variable for the life of the object, then restores it.

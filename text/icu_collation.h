@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "text/ascii_sort_keys.h"
 #include "text/collation.h"
 
 struct UCollator;
@@ -31,13 +33,20 @@ public:
 
     // False when ICU could not open a collator and the plain case-folded order is used instead.
     bool UsesLocale() const { return collator_ != nullptr; }
+    // Whether keys of printable-ASCII entries come from a table instead of ICU.
+    bool HasAsciiKeyTable() const { return asciiKeys_.has_value(); }
 
 private:
-    IcuCollation(UCollator* collator, bool caseVariantsShareKey)
-        : collator_(collator), caseVariantsShareKey_(caseVariantsShareKey) {}
+    IcuCollation(UCollator* collator, bool caseVariantsShareKey,
+                 std::optional<AsciiSortKeys> asciiKeys)
+        : collator_(collator),
+          caseVariantsShareKey_(caseVariantsShareKey),
+          asciiKeys_(std::move(asciiKeys)) {}
 
     UCollator* collator_;
     bool caseVariantsShareKey_;
+    // Keys of printable-ASCII entries without calling ICU, where they provably equal ICU's.
+    std::optional<AsciiSortKeys> asciiKeys_;
 };
 
 // The locale name the C library would use for collation: LC_ALL, then LC_COLLATE, then LANG,

@@ -1,0 +1,111 @@
+#include "text/ascii_sort_keys.h"
+
+#include <random>
+#include <vector>
+
+#include "text/ansi_codepage.h"
+#include "text/icu_key_checks.h"
+
+namespace vendrisk {
+namespace {
+
+constexpr char kFirstPrintable = ' ';
+constexpr char kLastPrintable = '~';
+constexpr char kLevelSeparator = '\x01';
+// ICU writes a run of common secondary weights as one byte per up to 33 of them.
+constexpr unsigned char kCommonSecondary = 0x05;
+constexpr std::size_t kMaxRunPerByte = 33;
+
+bool IsPrintable(char c) {
+    return c >= kFirstPrintable && c <= kLastPrintable;
+}
+
+bool SameKeyAsCollator(const AsciiSortKeys& table, const UCollator* collator,
+                       std::string_view text) {
+    std::string built;
+    table.Append(text, built);
+    return built == IcuKey(collator, AnsiToWide(text));
+}
+
+}  // namespace
+
+std::optional<AsciiSortKeys> AsciiSortKeys::Derive(const UCollator* collator) {
+    AsciiSortKeys table;
+    const std::string tail = {kLevelSeparator, static_cast<char>(kCommonSecondary), '\0'};
+    for (char c = kFirstPrintable; c <= kLastPrintable; ++c) {
+        const std::string key = IcuKey(collator, AnsiToWide(std::string(1, c)));
+        if (key.size() <= tail.size() || !key.ends_with(tail)) {
+            return std::nullopt;
+        }
+        std::string primary = key.substr(0, key.size() - tail.size());
+        for (const char byte : primary) {
+            if (static_cast<unsigned char>(byte) <= 0x02) {
+                return std::nullopt;  // a level separator or an ignorable weight
+            }
+        }
+        table.primaries_[static_cast<unsigned char>(c)] = std::move(primary);
+    }
+    const std::optional<std::vector<std::u16string>> contractions = CodePageContractions(collator);
+    if (!contractions) {
+        return std::nullopt;
+    }
+    for (const std::u16string& contraction : *contractions) {
+        bool ascii = true;
+        for (const char16_t c : contraction) {
+            ascii = ascii && c < 0x80 && IsPrintable(static_cast<char>(c));
+        }
+        if (ascii) {
+            return std::nullopt;
+        }
+    }
+    // Every pair, then random texts long enough for several secondary run bytes.
+    std::string pair(2, ' ');
+    for (char a = kFirstPrintable; a <= kLastPrintable; ++a) {
+        for (char b = kFirstPrintable; b <= kLastPrintable; ++b) {
+            pair[0] = a;
+            pair[1] = b;
+            if (!SameKeyAsCollator(table, collator, pair)) {
+                return std::nullopt;
+            }
+        }
+    }
+    std::mt19937 random(1252);
+    for (std::size_t length = 1; length <= 4 * kMaxRunPerByte + 2; ++length) {
+        std::string text(length, ' ');
+        for (char& c : text) {
+            c = static_cast<char>(kFirstPrintable +
+                                  random() % (kLastPrintable - kFirstPrintable + 1));
+        }
+        if (!SameKeyAsCollator(table, collator, text)) {
+            return std::nullopt;
+        }
+    }
+    return table;
+}
+
+bool AsciiSortKeys::Covers(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!IsPrintable(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AsciiSortKeys::Append(std::string_view text, std::string& key) const {
+    for (const char c : text) {
+        key += primaries_[static_cast<unsigned char>(c)];
+    }
+    key += kLevelSeparator;
+    std::size_t run = text.size();
+    for (; run > kMaxRunPerByte; run -= kMaxRunPerByte) {
+        key += static_cast<char>(kCommonSecondary + kMaxRunPerByte - 1);
+    }
+    key += static_cast<char>(kCommonSecondary + run - 1);
+    key += '\0';
+}
+
+}  // namespace vendrisk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace vendrisk {
+
+// The collator's sort key of a printable-ASCII text built from a table of one weight per
+// character, as ICU builds it: the characters' primary weights, the level separator, the common
+// secondary weights as one run, the terminating zero. The table is read from the collator and
+// only used when the keys it builds were found equal to the collator's own on every pair of
+// characters and on long texts: a locale that weighs ASCII letters together ("ch") or otherwise
+// unlike the plain rule gets none.
+class AsciiSortKeys {
+public:
+    static std::optional<AsciiSortKeys> Derive(const UCollator* collator);
+
+    // Printable ASCII (space to tilde), not empty.
+    static bool Covers(std::string_view text);
+    // Appends the collator's key of a text that Covers() accepts.
+    void Append(std::string_view text, std::string& key) const;
+
+private:
+    AsciiSortKeys() = default;
+
+    std::array<std::string, 128> primaries_;
+};
+
+}  // namespace vendrisk

@@ -1,7 +1,6 @@
 #include "core/link_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -45,8 +44,8 @@ bool FoldedEqual(const char* a, std::string_view b) {
 }
 
 bool SameBytes(const char* a, std::string_view prefix, std::string_view rest) {
-    return std::memcmp(a, prefix.data(), prefix.size()) == 0 &&
-           std::memcmp(a + prefix.size(), rest.data(), rest.size()) == 0;
+    return std::string_view(a, prefix.size()) == prefix &&
+           std::string_view(a + prefix.size(), rest.size()) == rest;
 }
 
 // Runs work(part) for part 0 to parts - 1, the first on this thread and the others on threads of
@@ -159,8 +158,8 @@ std::uint32_t TLinkList::Store(std::uint64_t hash, std::string_view prefix, std:
     const std::size_t length = prefix.size() + rest.size();
     // One spare byte: the arena is never asked for zero bytes.
     auto* data = static_cast<char*>(arena_.allocate(length + 1, 1));
-    std::memcpy(data, prefix.data(), prefix.size());
-    std::memcpy(data + prefix.size(), rest.data(), rest.size());
+    std::copy(prefix.begin(), prefix.end(), data);
+    std::copy(rest.begin(), rest.end(), data + prefix.size());
     entries_.push_back(Entry{data, length, hash, kNoEntry});
     return static_cast<std::uint32_t>(entries_.size() - 1);
 }

@@ -45,6 +45,12 @@ void TProgressBar::SetPosition(int value) {
 
 void TProgressBar::Apply() {
     auto* bar = static_cast<QProgressBar*>(Widget());
+    if (min_ == max_) {
+        // Qt draws an empty range as a busy animation; ours is an empty, still bar.
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        return;
+    }
     bar->setRange(min_, max_);
     bar->setValue(position_);
 }

@@ -36,6 +36,10 @@ void PrintTo(const BarCase& c, std::ostream* out) {
     *out << c.what;
 }
 
+double ShownShare(const QProgressBar& bar) {
+    return double(bar.value() - bar.minimum()) / double(bar.maximum() - bar.minimum());
+}
+
 class ProgressBarTest : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(ProgressBarTest, KeepsThePositionInsideTheRange) {
@@ -60,9 +64,12 @@ TEST_P(ProgressBarTest, KeepsThePositionInsideTheRange) {
         EXPECT_EQ(bar->Min(), s.min) << GetParam().what;
         EXPECT_EQ(bar->Max(), s.max) << GetParam().what;
         EXPECT_EQ(bar->Position(), s.position) << GetParam().what;
-        EXPECT_EQ(widget->minimum(), s.min);
-        EXPECT_EQ(widget->maximum(), s.max);
-        EXPECT_EQ(widget->value(), s.position);
+        // The widget never gets an empty range (Qt's busy animation); it shows the position's
+        // share of the range, none of an empty one.
+        EXPECT_LT(widget->minimum(), widget->maximum());
+        const double expectedShare =
+            s.max == s.min ? 0.0 : double(s.position - s.min) / double(s.max - s.min);
+        EXPECT_DOUBLE_EQ(ShownShare(*widget), expectedShare);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QImage>
 #include <QObject>
 #include <QProgressBar>
 
@@ -96,6 +97,22 @@ TEST_F(ScanCommandTest, EmptyKeywordsKeepEveryLinkAndAnEmptyPageClearsTheList) {
     EXPECT_EQ(ListItems(), Items{});
     EXPECT_EQ(form().ProgressBar1->Max(), 0);
     EXPECT_EQ(form().ProgressBar1->Position(), 0);
+}
+
+// An answer with no body: maximum and position 0, drawn as an empty bar that stands still (Qt
+// would draw an empty range as an endless busy animation).
+TEST_F(ScanCommandTest, EmptyPageLeavesAnEmptyStillBar) {
+    server.Route("/empty", Response::Ok(""));
+    form().ProgressBar1->SetPosition(60);
+    Scan("/empty");
+    ASSERT_EQ(messages, Items{"Finished"});
+    EXPECT_EQ(form().ProgressBar1->Max(), 0);
+    EXPECT_EQ(form().ProgressBar1->Position(), 0);
+    QWidget* bar = form().ProgressBar1->Widget();
+    const QImage shown = bar->grab().toImage();
+    form().ProgressBar1->SetMax(100);  // position 0 of 100: an empty bar
+    ASSERT_EQ(form().ProgressBar1->Position(), 0);
+    EXPECT_TRUE(bar->grab().toImage() == shown);
 }
 
 TEST_F(ScanCommandTest, SecondScanReplacesTheList) {

@@ -1,6 +1,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "gui/controls.h"
@@ -93,6 +94,8 @@ TEdit::TEdit(TComponent* AOwner) : TControl(AOwner, new KeyPressLineEdit) {
         });
         return finished;  // a failed handler swallows its key
     };
+    // Qt stops a field at 32,767 characters; ours takes text of any length.
+    static_cast<QLineEdit*>(Widget())->setMaxLength(std::numeric_limits<int>::max());
     SetBounds(0, 0, 80, 23);
 }
 

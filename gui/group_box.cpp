@@ -9,7 +9,8 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TGroupBox(AOwner, new QGroupBox) {}
 
 TGroupBox::TGroupBox(TComponent* AOwner, QWidget* box)
     : TWinControl(AOwner, box, new QWidget(box)) {
-    SetBounds(0, 0, 185, 105);  // places the client area by our frame widths
+    box->setAutoFillBackground(true);  // covers the earlier controls it lies over
+    SetBounds(0, 0, 185, 105);         // places the client area by our frame widths
 }
 
 std::string TGroupBox::Caption() const {

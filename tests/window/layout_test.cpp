@@ -2,7 +2,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPoint>
 #include <QTest>
@@ -133,6 +137,40 @@ TEST_F(MainWindowTest, SiblingWidgetsStackInChildOrder) {
     EXPECT_LT(position(inner, widgetOf("Edit2")), position(inner, widgetOf("Button1")));
 }
 
+// Where two controls overlap, the later one hides the earlier: the picture of the overlap is
+// the same whether the earlier one is there or not.
+TEST_F(MainWindowTest, LaterControlsHideWhatTheyCover) {
+    struct Overlap {
+        const char* below;
+        const char* above;
+        int clientHeight;
+    };
+    // The two frames at the stored size; the bar behind the keyword frame in a short window;
+    // the bar's first row behind the list's last; the list behind the shown panel.
+    const Overlap overlaps[] = {{"GroupBox1", "GroupBox2", 357},
+                                {"ProgressBar1", "GroupBox2", 100},
+                                {"ProgressBar1", "ListBox1", 357},
+                                {"ListBox1", "Panel1", 357}};
+    form().ProgressBar1->SetPosition(100);  // a full bar stands out
+    SetList({"http://a/0", "http://a/1", "http://a/2", "http://a/3", "http://a/4"}, {1, 2, 3});
+    form().Panel1->SetVisible(true);
+    QWidget* window = form().ClientWidget();
+    for (const Overlap& o : overlaps) {
+        SCOPED_TRACE(std::string(o.below) + " below " + o.above + " at client height " +
+                     std::to_string(o.clientHeight));
+        form().SetClientSize(569, o.clientHeight);
+        QWidget* below = Control(form(), o.below).Widget();
+        QWidget* above = Control(form(), o.above).Widget();
+        const QRect shared = below->geometry().intersected(above->geometry());
+        ASSERT_FALSE(shared.isEmpty());
+        const QImage withBelow = window->grab(shared).toImage();
+        below->hide();
+        const QImage withoutBelow = window->grab(shared).toImage();
+        below->show();
+        EXPECT_TRUE(withBelow == withoutBelow);
+    }
+}
+
 TEST_F(MainWindowTest, TextsCaptionsAndSettingsOfTheComponents) {
     EXPECT_EQ(form().GroupBox1->Caption(), "URL to Scan");
     EXPECT_EQ(form().GroupBox2->Caption(), "Keywords (seperate with , (commas)");
@@ -153,6 +191,31 @@ TEST_F(MainWindowTest, TextsCaptionsAndSettingsOfTheComponents) {
     EXPECT_EQ(form().ProgressBar1->Position(), 0);
     EXPECT_EQ(form().Panel1->Caption(), "Downloading");
     EXPECT_FALSE(form().Panel1->Visible());
+}
+
+// Neither field stops its text at a length: pasted, typed after or set, all of it stays.
+TEST_F(MainWindowTest, FieldsTakeTextOfAnyLength) {
+    std::string pasted;
+    for (int i = 0; pasted.size() < 40'000; ++i) {
+        pasted += std::to_string(i) + ",";
+    }
+    const std::string set = std::string(100'000, 'x') + "end";
+    for (TEdit* field : {form().Edit1, form().Edit2}) {
+        SCOPED_TRACE(field->Name());
+        auto* line = qobject_cast<QLineEdit*>(field->Widget());
+        ASSERT_NE(line, nullptr);
+        field->SetText("");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(pasted));
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(line, "ab");
+        EXPECT_EQ(field->Text().size(), pasted.size() + 2);
+        EXPECT_TRUE(field->Text() == pasted + "ab");
+        field->SetText(set);
+        EXPECT_EQ(field->Text().size(), set.size());
+        EXPECT_TRUE(field->Text() == set);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 // Several entries selectable at once, in the extended manner: click, Shift+click, Ctrl+click.

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "classes/exception.h"
@@ -16,6 +18,33 @@ namespace {
 bool IsDesignPosition(std::string_view name) {
     return name == "Left" || name == "Top";
 }
+
+// The pop-up's widget. A right click at the spot of the last one, within the double-click time,
+// is the second half of a double click to Qt: its press opens the menu, and the double-click
+// event that follows lands in the new menu at its corner, which Qt reads as a click elsewhere
+// and closes the menu. A double click whose first press the menu never saw is that click's
+// second half and is dropped.
+class PopupMenuWidget : public QMenu {
+protected:
+    void showEvent(QShowEvent* event) override {
+        pressedSinceShown_ = false;
+        QMenu::showEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressedSinceShown_ = true;
+        QMenu::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (!pressedSinceShown_) {
+            event->accept();
+            return;
+        }
+        QMenu::mouseDoubleClickEvent(event);
+    }
+
+private:
+    bool pressedSinceShown_ = false;
+};
 
 }  // namespace
 
@@ -81,7 +110,7 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
 
 // --- TPopupMenu ---
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), menu_(new QMenu) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), menu_(new PopupMenuWidget) {}
 
 TPopupMenu::~TPopupMenu() {
     for (TMenuItem* item : items_) {

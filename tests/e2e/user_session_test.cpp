@@ -107,19 +107,13 @@ protected:
     // Right click on the list and a menu item chosen by its access key.
     void ChooseFromListMenu(const XDesktop::Window& main, const std::string& accessKey) {
         std::cout << "choosing '" << accessKey << "' from the list's menu" << std::endl;
-        const auto menuQuery = XDesktop::Query::Class("^vendrisk$");
-        // A right click that follows the closing of the previous menu at once is sometimes lost
-        // (seemingly to the closing menu's pointer grab); a person clicks again, and so do we.
-        std::optional<XDesktop::Window> menu;
-        for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
-            if (attempt > 0) {
-                std::cout << "the menu did not open; clicking again" << std::endl;
-            }
-            desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
-            menu = desktop_->WaitForWindow(menuQuery, {main}, 3s);
-        }
+        // Once: the menu opens on the first right click, even at the spot of the last one
+        // moments after that one's menu closed (the second half of a double click to Qt).
+        desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
+        const auto menu =
+            desktop_->WaitForWindow(XDesktop::Query::Class("^vendrisk$"), {main}, kWindowTimeout);
         if (!menu) {
-            throw std::runtime_error("the list's menu did not open");
+            throw std::runtime_error("the list's menu did not open on the first right click");
         }
         desktop_->Focus(*menu);
         desktop_->Keys({accessKey});

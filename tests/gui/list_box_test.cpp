@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <string>
@@ -271,6 +272,50 @@ TEST_F(ListBoxInputTest, RealRightClickOpensThePopupMenu) {
     EXPECT_EQ(popups, 1);
     EXPECT_TRUE(menu->Menu()->isVisible());
     EXPECT_EQ(SelectedRows(*list), std::vector<int>{2});
+    menu->Menu()->close();
+}
+
+// Qt takes a right click at the spot of the last one, within the double-click time, for the
+// second half of a double click: its press opens the menu and the double-click event follows into
+// the new menu. The menu must stay open, as for any other right click.
+TEST_F(ListBoxInputTest, QuickSecondRightClickAtTheSameSpotOpensThePopupMenu) {
+    auto* menu = new TPopupMenu(&form);
+    auto* item = new TMenuItem(&form);
+    item->SetCaption("&Copy to Clipboard");
+    item->SetParentComponent(menu);
+    int popups = 0;
+    int clicks = 0;
+    menu->OnPopup = [&](TObject*) { ++popups; };
+    item->OnClick = [&](TObject*) { ++clicks; };
+    list->SetPopupMenu(menu);
+
+    QWindow* window = form.Widget()->windowHandle();
+    const QRect rect = view()->visualRect(view()->model()->index(3, 0));
+    const QPoint at = view()->viewport()->mapTo(form.Widget(), rect.center());
+    const QPoint global = form.Widget()->mapToGlobal(at);
+    // Our own clock for the window system's events: the gaps decide what is a double click.
+    int time = QTest::lastMouseTimestamp + 10'000;
+    auto rightButton = [&](QEvent::Type type, int gap) {
+        time += gap;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton;
+        qt_handleMouseEvent(window, at, global, held, Qt::RightButton, type, Qt::NoModifier, time);
+    };
+
+    rightButton(QEvent::MouseButtonPress, 0);
+    rightButton(QEvent::MouseButtonRelease, 60);
+    ASSERT_EQ(popups, 1);
+    ASSERT_TRUE(menu->Menu()->isVisible());
+    QTest::keyClick(menu->Menu(), Qt::Key_Escape);
+    ASSERT_FALSE(menu->Menu()->isVisible());
+
+    rightButton(QEvent::MouseButtonPress, 120);  // well inside the double-click time
+    rightButton(QEvent::MouseButtonRelease, 60);
+    QTest::lastMouseTimestamp = time + 1'000;
+    EXPECT_EQ(popups, 2);
+    EXPECT_TRUE(menu->Menu()->isVisible());
+    EXPECT_EQ(clicks, 0);  // opening chooses nothing
+    EXPECT_EQ(SelectedRows(*list), std::vector<int>{});
     menu->Menu()->close();
 }
 

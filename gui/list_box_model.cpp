@@ -6,6 +6,27 @@
 
 namespace vendrisk {
 
+namespace {
+
+bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The start of an entry, cut before a character rather than inside it.
+QString ShownText(const std::string& entry) {
+    if (entry.size() <= ListBoxModel::kShownBytes) {
+        return ToQString(entry);
+    }
+    std::size_t end = ListBoxModel::kShownBytes;
+    // A UTF-8 character is at most four bytes; a longer run of continuation bytes is not text.
+    for (int back = 0; back < 3 && end > 0 && IsUtf8Continuation(entry[end]); ++back) {
+        --end;
+    }
+    return ToQString(std::string_view(entry).substr(0, end)) + QChar(0x2026);
+}
+
+}  // namespace
+
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
 }
@@ -14,7 +35,7 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count()) {
         return {};
     }
-    return ToQString(Entry(index.row()));
+    return ShownText(Entry(index.row()));
 }
 
 void ListBoxModel::SelectRange(int from, int to, bool keepOthers) {

@@ -9,8 +9,14 @@ namespace vendrisk {
 // The entries of a TListBox and their selected flags, as a Qt model. The flags live here rather
 // than in a QItemSelectionModel, whose range bookkeeping makes selecting every second entry of a
 // long list quadratic; every selection query is O(1).
+//
+// An entry is kept whole (the commands use all of it), but what is drawn of it is its start: a
+// link of megabytes would otherwise be converted, measured and elided whole on every paint.
 class ListBoxModel : public QAbstractListModel {
 public:
+    // The most bytes of an entry that are shown; a longer one shows its start and "…".
+    static constexpr std::size_t kShownBytes = 2048;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

@@ -59,6 +59,54 @@ TEST_F(ListBoxTest, AssignKeepsOrderAndBytesAndShowsUtf8) {
     EXPECT_EQ(SelectedRows(*list), std::vector<int>{});
 }
 
+std::string Repeated(std::string_view piece, std::size_t bytes) {
+    std::string out = "http://x/";
+    while (out.size() < bytes) {
+        out += piece;
+    }
+    return out;
+}
+
+// Every entry stays whole for the commands; what is drawn of a long one is its start, cut before
+// a character, never inside one, and nothing measures the whole text.
+TEST_F(ListBoxTest, LongEntriesStayWholeAndShowTheirStart) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"short link", "http://example.com/a"},
+        {"a few hundred bytes", Repeated("a", 600)},
+        {"ten kilobytes", Repeated("a", 10'000)},
+        {"two-byte characters", Repeated("\xc3\xa9", 10'000)},
+        {"three-byte characters", Repeated("\xe2\x82\xac", 10'000)},
+        {"four-byte characters", Repeated("\xf0\x9f\x98\x80", 10'000)},
+        {"bytes that are not UTF-8", Repeated("\x80\xe9", 10'000)},
+        {"five megabytes", Repeated("abcdefghij", 5'000'000)},
+    };
+    std::vector<std::string> entries;
+    for (const auto& c : cases) {
+        entries.push_back(c.second);
+    }
+    list->AssignItems(entries);
+    auto* view = static_cast<QListView*>(list->Widget());
+    for (int row = 0; row < static_cast<int>(cases.size()); ++row) {
+        const auto& [what, entry] = cases[static_cast<std::size_t>(row)];
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(list->Item(row) == entry);
+        const QModelIndex index = view->model()->index(row, 0);
+        const QString shown = index.data().toString();
+        const QString start = QString::fromUtf8(entry.substr(0, 20'000));
+        if (entry.size() <= 1'000) {
+            EXPECT_EQ(shown, start);
+        } else {
+            EXPECT_LE(shown.size(), 5'000);
+            EXPECT_GE(shown.size(), 500);
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(start.startsWith(shown.chopped(1)));  // no character cut in two
+        }
+        const QSize hint = view->sizeHintForIndex(index);
+        EXPECT_GT(hint.width(), 0);
+        EXPECT_LT(hint.width(), 100'000);
+    }
+}
+
 TEST_F(ListBoxTest, AssignReplacesEntriesAndSelection) {
     list->SelectAll();
     list->AssignItems({"x"});

@@ -291,6 +291,30 @@ TEST_F(MainWindowTest, RightClickOnTheListOpensTheFullMenu) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A link of 50 MB: the list draws its start only, its menu opens, and a command gets the whole
+// entry.
+TEST_F(MainWindowTest, HugeEntryIsDrawnByItsStartAndItsMenuWorks) {
+    const std::string huge = "http://x.example/" + std::string(50 << 20, 'a');
+    SetList({"http://a.example/short", huge, "http://z.example/last"}, {1});
+    auto* view = qobject_cast<QAbstractItemView*>(form().ListBox1->Widget());
+    ASSERT_NE(view, nullptr);
+    const QModelIndex index = view->model()->index(1, 0);
+    EXPECT_LT(index.data().toString().size(), 10'000);
+    EXPECT_LT(view->sizeHintForIndex(index).width(), 100'000);
+    (void)form().Widget()->grab();  // the window painted with the entry in sight
+
+    QMenu* menu = form().PopupMenu1->Menu();
+    const QPoint at = view->visualRect(index).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &rightClick);
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_C);  // "&Copy to Clipboard"
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().toStdString() == huge + "\n");
+    EXPECT_TRUE(form().ListBox1->Item(1) == huge);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MainWindowTest, EventsAreBoundToTheHandlersOfTheirNames) {
     EXPECT_TRUE(form().Button1->OnClick);
     EXPECT_TRUE(form().Edit1->OnKeyPress);

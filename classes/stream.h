@@ -15,7 +15,7 @@ public:
     virtual void Reserve(std::int64_t count) { (void)count; }
 };
 
-// A growable in-memory byte buffer.
+// A growable in-memory byte buffer; a large one is backed by huge pages where the system allows.
 class TMemoryStream : public TStream {
 public:
     void Write(const void* data, std::size_t count) override;
@@ -23,7 +23,10 @@ public:
 
     std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
     const std::string& Bytes() const { return bytes_; }
+    // Empties the stream and gives its memory back.
     void Clear();
+    // Empties the stream but keeps its memory for the next content.
+    void Empty();
 
 private:
     std::string bytes_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "classes/text_compare.h"
+#include "http/control_character.h"
 #include "http/id_http.h"
 
 namespace vendrisk {
@@ -48,11 +49,8 @@ HttpAddress PrepareAddress(std::string_view text) {
     if (text.empty()) {
         throw EIdException("No address to fetch");
     }
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            throw EIdException("The address contains a control character");
-        }
+    if (HasControlCharacter(text)) {
+        throw EIdException("The address contains a control character");
     }
     std::size_t colon = 0;
     while (colon < text.size() && IsSchemeChar(text[colon], colon == 0)) {

@@ -1,33 +1,65 @@
 #include "http/curl_transfer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "http/control_character.h"
 #include "http/curl_failure.h"
+#include "http/curl_option.h"
 
 namespace vendrisk {
 
-CurlTransfer::CurlTransfer(CURL* easy, TStream& sink, TransferSettings settings)
-    : easy_(easy), sink_(sink), settings_(std::move(settings)), reader_(*this) {}
+namespace {
+
+// libcurl's own limit on one line of an answer's head.
+constexpr int kMaxHeaderLine = CURL_MAX_HTTP_HEADER;
+
+[[noreturn]] void RaiseMultiFailure(CURLMcode code) {
+    if (code == CURLM_OUT_OF_MEMORY) {
+        throw std::bad_alloc();
+    }
+    throw EIdException(std::string("The transfer failed: ") + curl_multi_strerror(code));
+}
+
+// Keeps the easy handle in the multi handle for one request.
+class MultiMembership {
+public:
+    MultiMembership(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
+        if (const CURLMcode code = curl_multi_add_handle(multi_, easy_); code != CURLM_OK) {
+            RaiseMultiFailure(code);
+        }
+    }
+    // Removing a handle whose transfer is unfinished ends it and closes its connection.
+    ~MultiMembership() { curl_multi_remove_handle(multi_, easy_); }
+    MultiMembership(const MultiMembership&) = delete;
+    MultiMembership& operator=(const MultiMembership&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(CURL* easy, CURLM* multi, TStream& sink, TransferSettings settings)
+    : easy_(easy), multi_(multi), sink_(sink), settings_(std::move(settings)), reader_(*this) {}
 
 bool CurlTransfer::AbortRequested() const {
     return settings_.abortRequested != nullptr && settings_.abortRequested->load();
 }
 
 void CurlTransfer::Perform() {
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnConnected);
-    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+    SetOption(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+    SetOption(easy_, CURLOPT_HEADERDATA, this);
+    SetOption(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
+    SetOption(easy_, CURLOPT_WRITEDATA, this);
+    SetOption(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnConnected);
+    SetOption(easy_, CURLOPT_PREREQDATA, this);
 
     NoteActivity();
-    const CURLcode code = curl_easy_perform(easy_);
+    const CURLcode code = Drive();
 
     if (failure_) {
         std::rethrow_exception(failure_);
@@ -35,6 +67,8 @@ void CurlTransfer::Perform() {
     if (stop_ == Stop::Aborted) {
         throw EIdException("The transfer was aborted");
     }
+    // However the transfer ended, the handler learns its last count.
+    ReportPendingWork();
     if (stop_ == Stop::Stalled) {
         const auto ms = settings_.readTimeout.count();
         throw EIdException(
@@ -44,12 +78,95 @@ void CurlTransfer::Perform() {
     if (code == CURLE_PARTIAL_FILE) {
         reader_.Finish();  // says how much of the content was missing
     }
+    if (code == CURLE_OUT_OF_MEMORY && !reader_.HeadDone() &&
+        std::strstr(settings_.errorBuffer, "header") != nullptr) {
+        // libcurl refuses a head line above its limit, and says so as if memory had run out.
+        throw EIdException("The server sent a header line longer than " +
+                           std::to_string(kMaxHeaderLine) + " bytes");
+    }
     if (code != CURLE_OK) {
         long osError = 0;
         curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError);
         RaiseCurlFailure(code, {settings_.hostPort, connected_, osError, settings_.errorBuffer});
     }
     reader_.Finish();
+}
+
+CURLcode CurlTransfer::Drive() {
+    const MultiMembership membership(multi_, easy_);
+    lastPump_ = Clock::now();
+    for (;;) {
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+            RaiseMultiFailure(code);
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+                    return message->data.result;
+                }
+            }
+            return CURLE_OK;
+        }
+        if (failure_ || stop_ != Stop::None) {
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        // Sleep until the server sends something, libcurl has a timer due, or the next wait
+        // handler call is due.
+        const auto sincePump = Clock::now() - lastPump_;
+        const auto untilPump =
+            std::max(Clock::duration::zero(), settings_.waitInterval - sincePump);
+        const int waitMs =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilPump).count());
+        if (const CURLMcode code = curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+            code != CURLM_OK) {
+            RaiseMultiFailure(code);
+        }
+        Waited();
+        if (failure_) {
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        if (AbortRequested()) {
+            stop_ = Stop::Aborted;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        if (Stalled()) {
+            stop_ = Stop::Stalled;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+    }
+}
+
+void CurlTransfer::Waited() {
+    const auto start = Clock::now();
+    if (start - lastPump_ < settings_.waitInterval) {
+        return;
+    }
+    try {
+        if (pendingCount_ > reportedCount_) {
+            RaiseWork(pendingCount_);  // bytes that came since the last event, then silence
+        } else if (settings_.onWaiting) {
+            lastPump_ = start;
+            settings_.onWaiting();
+        } else {
+            return;
+        }
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    NoteHandlerTime(start);
+    lastPump_ = Clock::now();
+}
+
+bool CurlTransfer::Stalled() const {
+    // Before the connection stands, libcurl's connect timeout is in charge.
+    const auto limit = settings_.readTimeout;
+    return connected_ && limit.count() > 0 && Clock::now() - lastActivity_ > limit;
+}
+
+void CurlTransfer::NoteHandlerTime(Clock::time_point start) {
+    lastActivity_ += Clock::now() - start;
 }
 
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -83,26 +200,6 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     return length;
 }
 
-int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t) {
-    auto* transfer = static_cast<CurlTransfer*>(self);
-    if (transfer->AbortRequested()) {
-        transfer->stop_ = Stop::Aborted;
-        return 1;
-    }
-    if (downNow != transfer->lastDown_) {
-        transfer->lastDown_ = downNow;
-        transfer->NoteActivity();
-    }
-    // Before the connection stands, libcurl's connect timeout is in charge.
-    const auto limit = transfer->settings_.readTimeout;
-    if (transfer->connected_ && limit.count() > 0 &&
-        std::chrono::steady_clock::now() - transfer->lastActivity_ > limit) {
-        transfer->stop_ = Stop::Stalled;
-        return 1;
-    }
-    return 0;
-}
-
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     transfer->connected_ = true;
@@ -123,7 +220,8 @@ bool CurlTransfer::Head(const ResponseHead& head) {
         if (head.location && !settings_.followRedirects) {
             std::string target = head.location->substr(0, 200);
             std::replace_if(
-                target.begin(), target.end(), [](char c) { return c < 0x20 || c == 0x7F; }, '?');
+                target.begin(), target.end(),
+                [](char c) { return IsControlByte(static_cast<unsigned char>(c)); }, '?');
             throw EIdHTTPProtocolException(
                 head.status, head.statusLine + " with a redirect to " + target + " (not followed)");
         }
@@ -140,6 +238,10 @@ bool CurlTransfer::Head(const ResponseHead& head) {
 }
 
 void CurlTransfer::BeginTransfer(std::int64_t size) {
+    ReportPendingWork();
+    transferSize_ = size;
+    reportedCount_ = 0;
+    pendingCount_ = 0;
     if (settings_.onWorkBegin) {
         settings_.onWorkBegin(settings_.sender, TWorkMode::wmRead, size);
     }
@@ -147,6 +249,24 @@ void CurlTransfer::BeginTransfer(std::int64_t size) {
 
 void CurlTransfer::Content(const char* data, std::size_t size, std::int64_t count) {
     sink_.Write(data, size);
+    pendingCount_ = count;
+    // Each event repaints the window: a human rate is enough, but the end of every transfer is
+    // always told.
+    const bool ends = count == transferSize_;
+    if (ends || Clock::now() - lastWork_ >= settings_.workInterval) {
+        RaiseWork(count);
+    }
+}
+
+void CurlTransfer::ReportPendingWork() {
+    if (pendingCount_ > reportedCount_) {
+        RaiseWork(pendingCount_);
+    }
+}
+
+void CurlTransfer::RaiseWork(std::int64_t count) {
+    reportedCount_ = count;
+    lastWork_ = lastPump_ = Clock::now();
     if (settings_.onWork) {
         settings_.onWork(settings_.sender, TWorkMode::wmRead, count);
     }

@@ -9,14 +9,18 @@
 
 #include "classes/text_compare.h"
 #include "http/address.h"
+#include "http/control_character.h"
+#include "http/curl_option.h"
 #include "http/curl_transfer.h"
 
 namespace vendrisk {
 
 namespace {
 
-// Larger blocks mean fewer work events (each of which lets the window repaint) for big files.
-constexpr long kReceiveBlock = 64 * 1024;
+// libcurl's receive buffer: fewer, larger blocks for the sink and the work events.
+constexpr long kReceiveBuffer = 512 * 1024;
+// How often work events and wait calls may come: a human rate, about 40 a second.
+constexpr std::chrono::milliseconds kEventInterval{25};
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -26,20 +30,6 @@ void InitCurlOnce() {
         }
     });
 }
-
-// Collects the content of a text fetch, sized once from the stated length.
-class StringSink final : public TStream {
-public:
-    void Write(const void* data, std::size_t count) override {
-        bytes.append(static_cast<const char*>(data), count);
-    }
-    void Reserve(std::int64_t count) override {
-        if (count > 0 && static_cast<std::uint64_t>(count) <= bytes.max_size() - bytes.size()) {
-            bytes.reserve(bytes.size() + static_cast<std::size_t>(count));
-        }
-    }
-    std::string bytes;
-};
 
 struct HeaderList {
     curl_slist* list = nullptr;
@@ -56,11 +46,6 @@ struct HeaderList {
     }
 };
 
-bool HasControlCharacter(const std::string& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
 }  // namespace
 
 struct TIdHTTP::Impl {
@@ -70,7 +55,13 @@ struct TIdHTTP::Impl {
         if (share == nullptr) {
             throw std::bad_alloc();
         }
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        if (const CURLSHcode code =
+                curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+            code != CURLSHE_OK) {
+            curl_share_cleanup(share);
+            throw EIdException(std::string("The HTTP library refused the cookie store (") +
+                               curl_share_strerror(code) + ")");
+        }
     }
     ~Impl() {
         CloseHandle();
@@ -80,35 +71,46 @@ struct TIdHTTP::Impl {
     Impl& operator=(const Impl&) = delete;
 
     // The handle for the next request, made anew after Disconnect or a change of the cookie
-    // setting. Its connection cache keeps the connection of the last request open.
+    // setting. The multi handle it runs in keeps the connection of the last request open.
     CURL* Handle(bool cookies) {
         if (easy != nullptr && handleHasCookies != cookies) {
             CloseHandle();
         }
         if (easy == nullptr) {
+            multi = curl_multi_init();
             easy = curl_easy_init();
-            if (easy == nullptr) {
+            if (multi == nullptr || easy == nullptr) {
+                CloseHandle();
                 throw std::bad_alloc();
             }
-            handleHasCookies = cookies;
-            errorBuffer[0] = '\0';
-            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");  // never the environment's proxy
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-            // The content arrives byte for byte: the chunk framing is read by ResponseReader
-            // (one work transfer per chunk), and nothing is decompressed.
-            curl_easy_setopt(easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
-            curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-            curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBlock);
-            if (cookies) {
-                curl_easy_setopt(easy, CURLOPT_SHARE, share);
-                curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine, memory only
+            try {
+                Configure(cookies);
+            } catch (...) {
+                CloseHandle();
+                throw;
             }
+            handleHasCookies = cookies;
         }
         return easy;
+    }
+
+    void Configure(bool cookies) {
+        errorBuffer[0] = '\0';
+        SetOption(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        SetOption(easy, CURLOPT_NOSIGNAL, 1L);
+        SetOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        SetOption(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        SetOption(easy, CURLOPT_PROXY, "");  // never the environment's proxy
+        SetOption(easy, CURLOPT_HTTPGET, 1L);
+        // The content arrives byte for byte: the chunk framing is read by ResponseReader (one
+        // work transfer per chunk), and nothing is decompressed.
+        SetOption(easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+        SetOption(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        SetOption(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+        if (cookies) {
+            SetOption(easy, CURLOPT_SHARE, share);
+            SetOption(easy, CURLOPT_COOKIEFILE, "");  // cookie engine, memory only
+        }
     }
 
     void CloseHandle() {
@@ -116,33 +118,45 @@ struct TIdHTTP::Impl {
             curl_easy_cleanup(easy);
             easy = nullptr;
         }
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);  // closes the connection it kept
+            multi = nullptr;
+        }
     }
 
     CURLSH* share = nullptr;  // the cookie store, kept for the component's life
+    CURLM* multi = nullptr;
     CURL* easy = nullptr;
     bool handleHasCookies = false;
     std::atomic<bool> busy{false};
     std::atomic<bool> abortRequested{false};
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    TMemoryStream page;  // the body of a text fetch, its memory kept for the next one
 };
 
 TIdHTTP::TIdHTTP(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
 
 TIdHTTP::~TIdHTTP() = default;
 
-std::string TIdHTTP::Get(const std::string& AURL) {
-    StringSink sink;
-    Get(AURL, sink, {});
-    return std::move(sink.bytes);
+const std::string& TIdHTTP::Get(const std::string& AURL) {
+    // A fetch that runs (a work event let this one in) may be filling the page buffer.
+    RefuseWhileBusy();
+    impl_->page.Empty();
+    Get(AURL, impl_->page, {});
+    return impl_->page.Bytes();
 }
 
-void TIdHTTP::Get(const std::string& AURL, TStream& AResponseContent,
-                  std::span<const std::int16_t> AIgnoreReplies) {
+void TIdHTTP::RefuseWhileBusy() const {
     // Work event handlers let window messages in, and with them perhaps a second command on
     // this component: it must not touch the handle the running request is using.
     if (impl_->busy) {
         throw EIdException("A transfer is already in progress");
     }
+}
+
+void TIdHTTP::Get(const std::string& AURL, TStream& AResponseContent,
+                  std::span<const std::int16_t> AIgnoreReplies) {
+    RefuseWhileBusy();
     HttpAddress address = PrepareAddress(AURL);
     if (HasControlCharacter(Request.Accept) || HasControlCharacter(Request.UserAgent)) {
         throw EIdException("The request headers contain a control character");
@@ -154,7 +168,7 @@ void TIdHTTP::Get(const std::string& AURL, TStream& AResponseContent,
         Impl& impl;
         ~BusyGuard() {
             if (impl.easy != nullptr) {
-                curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, nullptr);
+                curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, nullptr);  // cannot fail
             }
             impl.busy = false;
             impl.abortRequested = false;
@@ -165,28 +179,31 @@ void TIdHTTP::Get(const std::string& AURL, TStream& AResponseContent,
     impl_->errorBuffer[0] = '\0';
     HeaderList headers;
     headers.Add("Accept: " + Request.Accept);  // an empty value removes the header
-    curl_easy_setopt(easy, CURLOPT_URL, address.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT,
-                     Request.UserAgent.empty() ? nullptr : Request.UserAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                     ProtocolVersion == TIdHTTPProtocolVersion::pv1_0 ? CURL_HTTP_VERSION_1_0
-                                                                      : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(RedirectMaximum));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout.count()));
+    SetOption(easy, CURLOPT_URL, address.url.c_str());
+    SetOption(easy, CURLOPT_HTTPHEADER, headers.list);
+    SetOption(easy, CURLOPT_USERAGENT,
+              Request.UserAgent.empty() ? nullptr : Request.UserAgent.c_str());
+    SetOption(easy, CURLOPT_HTTP_VERSION,
+              ProtocolVersion == TIdHTTPProtocolVersion::pv1_0 ? CURL_HTTP_VERSION_1_0
+                                                               : CURL_HTTP_VERSION_1_1);
+    SetOption(easy, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
+    SetOption(easy, CURLOPT_MAXREDIRS, static_cast<long>(RedirectMaximum));
+    SetOption(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout.count()));
 
     TransferSettings settings;
     settings.sender = this;
     settings.onWorkBegin = OnWorkBegin;
     settings.onWork = OnWork;
+    settings.onWaiting = OnWaiting;
+    settings.waitInterval = kEventInterval;
+    settings.workInterval = kEventInterval;
     settings.acceptedStatuses = AIgnoreReplies;
     settings.followRedirects = HandleRedirects;
     settings.readTimeout = ReadTimeout;
     settings.abortRequested = &impl_->abortRequested;
     settings.hostPort = address.hostPort;
     settings.errorBuffer = impl_->errorBuffer;
-    CurlTransfer(easy, AResponseContent, std::move(settings)).Perform();
+    CurlTransfer(easy, impl_->multi, AResponseContent, std::move(settings)).Perform();
 }
 
 void TIdHTTP::Disconnect() {

@@ -70,10 +70,18 @@ public:
     std::chrono::milliseconds ReadTimeout{60'000};
 
     TWorkBeginEvent OnWorkBegin;
+    // Raised for the bytes that have arrived, at most about 40 times a second, and always for the
+    // last bytes of each transfer, so that its last event carries the whole count.
     TWorkEvent OnWork;
+    // Called about 40 times a second while a request waits for the server (to connect, for the
+    // head, for more bytes) and no work event comes: a window wires it to its message processing
+    // so that a silent server does not freeze it. Abort() from inside it ends the request.
+    std::function<void()> OnWaiting;
 
     // GET the address; returns the body byte for byte. Raises EIdException (or a subclass).
-    std::string Get(const std::string& AURL);
+    // The body is held in the component's own buffer, reused by the next text fetch (so a large
+    // page costs its first-touch page faults once); it stays valid until then.
+    const std::string& Get(const std::string& AURL);
     // GET the address into a stream; statuses in AIgnoreReplies do not fail the request.
     void Get(const std::string& AURL, TStream& AResponseContent,
              std::span<const std::int16_t> AIgnoreReplies);
@@ -90,6 +98,8 @@ public:
     void SetEvent(std::string_view name, const std::any& handler) override;
 
 private:
+    void RefuseWhileBusy() const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "classes/text_compare.h"
+#include "http/control_character.h"
 #include "http/id_http.h"
 
 namespace vendrisk {
@@ -44,7 +45,8 @@ int HexValue(char c) {
 std::string Printable(std::string_view line) {
     std::string shown;
     for (char c : line.substr(0, kMaxStatusLineShown)) {
-        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+        const auto byte = static_cast<unsigned char>(c);
+        shown += (IsControlByte(byte) || byte >= 0x80) ? '?' : c;
     }
     return shown;
 }

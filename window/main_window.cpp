@@ -34,6 +34,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     GroupBox1 = ComponentAs<TGroupBox>(*this, "GroupBox1");
     GroupBox2 = ComponentAs<TGroupBox>(*this, "GroupBox2");
     IdHTTP1 = ComponentAs<TIdHTTP>(*this, "IdHTTP1");
+    IdHTTP1->OnWaiting = [this] { IdHTTP1Waiting(); };
     ListBox1 = ComponentAs<TListBox>(*this, "ListBox1");
     MainMenu1 = ComponentAs<TMainMenu>(*this, "MainMenu1");
     MenuItem1 = ComponentAs<TMenuItem>(*this, "MenuItem1");

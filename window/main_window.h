@@ -56,6 +56,9 @@ protected:
 private:
     // The handlers by name, for binding the stored events.
     TMethodTable Methods();
+    // Keeps the window alive while IdHTTP1 waits for a silent server, as the work events do
+    // while bytes arrive.
+    void IdHTTP1Waiting();  // transfer_progress.cpp
     // Refuses a second transfer on IdHTTP1 while one runs, or while a download walks its entries
     // (messages are pumped during a transfer and before each entry).
     bool RefuseWhileTransferRuns();

@@ -16,4 +16,10 @@ void TForm1::IdHTTP1Work(TObject*, TWorkMode, std::int64_t AWorkCount) {
     Application()->ProcessMessages();
 }
 
+void TForm1::IdHTTP1Waiting() {
+    // Between arrivals nothing else lets the window repaint, take input or be closed; a second
+    // command started here is refused as during the work events, and a close aborts the fetch.
+    Application()->ProcessMessages();
+}
+
 }  // namespace vendrisk

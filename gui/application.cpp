@@ -1,9 +1,11 @@
 #include "gui/application.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -112,9 +114,14 @@ void TApplication::Run() {
     }
 }
 
+// A nested loop run until everything pending is handled. processEvents() would not do: called
+// from a handler of a key press on X (Enter in a field starts a scan), it delivers none of the
+// window system's further events, and the window would freeze for the whole transfer.
 void TApplication::ProcessMessages() {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TApplication::Terminate() {

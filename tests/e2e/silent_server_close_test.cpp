@@ -1,0 +1,70 @@
+// The real program on a virtual X display, scanning a page whose server sends the head and three
+// bytes and then nothing: the window manager's close must end it at once, with no message box,
+// long before the read timeout would have.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/x_desktop.h"
+#include "tests/support/loopback_server.h"
+
+namespace vendrisk::e2e {
+namespace {
+
+using loopback::LoopbackServer;
+using loopback::RawStep;
+using loopback::Response;
+
+// The URL field, in client coordinates of the stored layout.
+constexpr int kUrlFieldX = 100, kUrlFieldY = 27;
+// Bounds for what a person would wait for; the program's read timeout (60 s) lies beyond.
+constexpr auto kWindowTimeout = 30s;
+constexpr auto kExitTimeout = 20s;
+
+TEST(SilentServerClose, WindowManagerCloseEndsTheProgramWithoutABox) {
+    const std::string logPrefix = std::string(VENDRISK_E2E_OUTPUT_DIR) + "/silent_server_close";
+    XDesktop desktop(logPrefix + ".xvfb.log");
+    LoopbackServer server;
+    server.Route("/page", Response::Raw({RawStep::Send("HTTP/1.1 200 OK\r\nContent-Length: "
+                                                       "1000\r\n\r\nabc"),
+                                         RawStep::Stall()}));
+
+    // As in the other X tests: libxkbcommon-x11 trips ASan's strict string checks.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+    }
+    ChildProcess program({VENDRISK_PROGRAM}, logPrefix + ".vendrisk.log");
+    const auto main =
+        desktop.WaitForWindow(XDesktop::Query::Title("^Vendrisk$"), {}, kWindowTimeout);
+    ASSERT_TRUE(main.has_value()) << "the main window did not appear";
+
+    desktop.Click(*main, kUrlFieldX, kUrlFieldY);
+    desktop.Keys({"ctrl+a"});
+    desktop.Type(server.Url("/page"));
+    desktop.Keys({"Return"});
+    ASSERT_TRUE(PollUntil([&] { return server.Requests().size() == 1; }, kWindowTimeout))
+        << "the page was not requested";
+    SleepFor(500ms);  // the head and the three bytes are in; the server is silent now
+
+    EXPECT_EQ(desktop.VisibleWindows(XDesktop::Query::Title("^Vendrisk$")).size(), 1u)
+        << "a message box is open";
+    const auto closed = RunCommand({VENDRISK_CLOSE_X_WINDOW, *main});
+    ASSERT_EQ(closed.status, 0);
+    const auto status = program.WaitFor(kExitTimeout);
+    if (!status) {
+        const std::string shot = logPrefix + ".failure.png";
+        if (desktop.Screenshot(shot)) {
+            std::cout << "Screenshot of the failure: " << shot << "\n";
+        }
+    }
+    ASSERT_TRUE(status.has_value()) << "the program still runs after its window was closed";
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace vendrisk::e2e

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "classes/failure_text.h"
 #include "classes/resource_list.h"
 #include "gui/dialogs.h"
 #include "gui/event_guard.h"
@@ -138,7 +139,7 @@ TForm* TApplication::MainForm() const {
 }
 
 void TApplication::HandleException(const std::exception& failure) {
-    ShowMessage(failure.what());
+    ShowMessage(FailureText(failure));
 }
 
 void TApplication::AdoptForm(TForm* form) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "classes/failure_text.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
 
@@ -13,7 +14,7 @@ void Report(const std::exception& failure) {
     if (TApplication* app = Application()) {
         app->HandleException(failure);
     } else {
-        ShowMessage(failure.what());
+        ShowMessage(FailureText(failure));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <exception>
 #include <functional>
 
+#include "classes/failure_text.h"
+
 namespace vendrisk {
 
 // Runs a user event handler (OnClick, OnKeyPress, OnPopup, ...) for the widget set. A failure that
@@ -13,8 +15,5 @@ void RunEventHandler(const std::function<void()>& handler) noexcept;
 
 // The failure handling behind RunEventHandler, for a failure already caught.
 void HandleEscapedFailure(const std::exception_ptr& failure) noexcept;
-
-// What a failure of a type that carries no message shows.
-inline constexpr const char* kUnknownFailureMessage = "An unexpected error occurred.";
 
 }  // namespace vendrisk

@@ -1,7 +1,6 @@
 #include "http/curl_transfer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -78,9 +77,9 @@ void CurlTransfer::Perform() {
     if (code == CURLE_PARTIAL_FILE) {
         reader_.Finish();  // says how much of the content was missing
     }
-    if (code == CURLE_OUT_OF_MEMORY && !reader_.HeadDone() &&
-        std::strstr(settings_.errorBuffer, "header") != nullptr) {
-        // libcurl refuses a head line above its limit, and says so as if memory had run out.
+    if (code == CURLE_OUT_OF_MEMORY && !reader_.HeadDone()) {
+        // libcurl refuses a head line above its limit and says so as if memory had run out; a
+        // head of a few lines cannot really exhaust it.
         throw EIdException("The server sent a header line longer than " +
                            std::to_string(kMaxHeaderLine) + " bytes");
     }

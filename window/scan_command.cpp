@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "classes/failure_text.h"
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
 #include "core/scan_page.h"
@@ -52,7 +53,7 @@ void TForm1::Button1Click(TObject*) {
     } catch (const std::exception& failure) {
         // Closing the window ends its transfer on purpose; a closed window tells nothing.
         if (Visible()) {
-            ShowMessage(failure.what());
+            ShowMessage(FailureText(failure));
         }
         return;
     }

@@ -133,6 +133,12 @@ std::vector<AnswerCase> AnswerCases() {
          "",
          {},
          "malformed answer"},
+        {"header_line_too_long",
+         Raw("HTTP/1.1 200 OK\r\nX-Long: " + std::string(110 * 1024, 'a') +
+             "\r\nContent-Length: 2\r\n\r\nok"),
+         "",
+         {},
+         "The server sent a header line longer than 102400 bytes"},
         {"nothing",
          Response::Raw({RawStep::Close()}),
          "",

@@ -46,10 +46,11 @@ void TForm1::Button1Click(TObject*) {
     auto links = std::make_unique<TLinkList>(UserCollation());
 
     // The body in the ANSI code page is the page text: one byte for each of its characters.
-    std::string pageText;
+    // IdHTTP1 holds it, in memory kept for the next fetch.
+    const std::string* pageText = nullptr;
     try {
         const std::string address = Edit1->Text();
-        pageText = IdHTTP1->Get(address);
+        pageText = &IdHTTP1->Get(address);
     } catch (const std::exception& failure) {
         // Closing the window ends its transfer on purpose; a closed window tells nothing.
         if (Visible()) {
@@ -68,14 +69,13 @@ void TForm1::Button1Click(TObject*) {
     }
 
     ListBox1->Clear();
-    ProgressBar1->SetMax(ProgressLength(pageText.size()));
+    ProgressBar1->SetMax(ProgressLength(pageText->size()));
     const MainWindowFields fields;
     ScanPage(
-        pageText, [&](std::string_view link) { AddMatchingLink(link, fields, *links); },
+        *pageText, [&](std::string_view link) { AddMatchingLink(link, fields, *links); },
         [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
     ListBox1->AssignItems(links->TakeEntries());
     links.reset();
-    std::string().swap(pageText);  // not kept while the closing message box is open
     ProgressBar1->SetPosition(ProgressBar1->Max());
     ShowMessage("Finished");
 }

@@ -95,6 +95,14 @@ bool AsciiSortKeys::Covers(std::string_view text) {
     return true;
 }
 
+std::size_t AsciiSortKeys::Length(std::string_view text) const {
+    std::size_t length = 2 + (text.size() + kMaxRunPerByte - 1) / kMaxRunPerByte;
+    for (const char c : text) {
+        length += primaries_[static_cast<unsigned char>(c)].size();
+    }
+    return length;
+}
+
 void AsciiSortKeys::Append(std::string_view text, std::string& key) const {
     for (const char c : text) {
         key += primaries_[static_cast<unsigned char>(c)];

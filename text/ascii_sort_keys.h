@@ -21,6 +21,8 @@ public:
 
     // Printable ASCII (space to tilde), not empty.
     static bool Covers(std::string_view text);
+    // The length of the key of a text that Covers() accepts.
+    std::size_t Length(std::string_view text) const;
     // Appends the collator's key of a text that Covers() accepts.
     void Append(std::string_view text, std::string& key) const;
 

@@ -92,22 +92,31 @@ std::string IcuCollation::SortKey(std::string_view ansiEntry) const {
     }
     if (asciiKeys_ && AsciiSortKeys::Covers(ansiEntry)) {
         std::string key;
-        key.reserve(3 * ansiEntry.size() + 8);
+        key.reserve(asciiKeys_->Length(ansiEntry) + ansiEntry.size());
         asciiKeys_->Append(ansiEntry, key);
         AppendFoldedAnsiCase(ansiEntry, key);
         return key;
     }
-    // Scratch space kept between calls for ordinary links; a very long one gets its own, freed
-    // when its key is done.
+    // Scratch space kept between calls for ordinary links. A very long one gets a 16-bit copy
+    // of its own, freed when its key is done, and its key is measured first and written in place.
     constexpr std::size_t kKeptScratch = 64 * 1024;
-    thread_local std::u16string keptWide;
-    thread_local std::string keptIcuKey;
-    std::u16string ownWide;
-    std::string ownIcuKey;
-    const bool keep = ansiEntry.size() <= kKeptScratch;
-    std::u16string& wide = keep ? keptWide : ownWide;
-    std::string& icuKey = keep ? keptIcuKey : ownIcuKey;
-
+    if (ansiEntry.size() > kKeptScratch) {
+        const std::u16string wide = AnsiToWide(ansiEntry);
+        const auto wideLength = static_cast<int32_t>(wide.size());
+        const int32_t length = ucol_getSortKey(collator_, wide.data(), wideLength, nullptr, 0);
+        if (length <= 0) {
+            throw std::runtime_error("Link could not be sorted");
+        }
+        std::string key;
+        key.reserve(static_cast<std::size_t>(length) + ansiEntry.size());
+        key.resize(static_cast<std::size_t>(length));
+        ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(key.data()),
+                        length);
+        AppendFoldedAnsiCase(ansiEntry, key);
+        return key;
+    }
+    thread_local std::u16string wide;
+    thread_local std::string icuKey;
     wide.resize(ansiEntry.size());
     AnsiToWide(ansiEntry, wide.data());
     if (icuKey.size() < wide.size() * 3 + 16) {

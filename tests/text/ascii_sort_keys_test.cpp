@@ -58,6 +58,7 @@ TEST(AsciiSortKeysTest, TableKeysAreIcuKeys) {
             std::string built;
             table->Append(text, built);
             ASSERT_EQ(built, IcuKey(collator.get(), AnsiToWide(text))) << text;
+            ASSERT_EQ(table->Length(text), built.size());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "core/link_list.h"
 
+#include "core/key_sort.h"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -207,24 +209,34 @@ std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
     }
     parts = std::min<unsigned>(parts, static_cast<unsigned>(count));
 
-    // Each part computes the keys of its share of the entries with a collation of its own, then
-    // sorts its share; the sorted shares are merged.
-    std::vector<std::string> keys(count);
+    // Each part computes the keys of its share of the entries into a buffer of its own, with a
+    // collation of its own, and sorts its share; the sorted shares are merged.
+    std::vector<std::string> buffers(parts);
+    std::vector<std::string_view> keys(count);
     std::vector<std::size_t> bounds(parts + 1);
     for (unsigned part = 0; part <= parts; ++part) {
         bounds[part] = count * part / parts;
     }
-    const auto byKey = [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
     RunParts(parts, [&](unsigned part) {
         const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
         const TextCollation& collation = own ? *own : collation_;
+        std::string& buffer = buffers[part];
+        std::vector<std::size_t> ends;
+        ends.reserve(bounds[part + 1] - bounds[part]);
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
-            const Entry& entry = entries_[i];
-            keys[i] = collation.SortKey({entry.data, entry.length});
+            collation.AppendSortKey({entries_[i].data, entries_[i].length}, buffer);
+            ends.push_back(buffer.size());
         }
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
-                  order.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), byKey);
+        std::size_t start = 0;
+        for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            const std::size_t end = ends[i - bounds[part]];
+            keys[i] = std::string_view(buffer).substr(start, end - start);
+            start = end;
+        }
+        SortByKey(order.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
+                  order.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), keys);
     });
+    const auto byKey = [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
     for (std::size_t width = 1; width < parts; width *= 2) {
         const unsigned merges = static_cast<unsigned>((parts + 2 * width - 1) / (2 * width));
         RunParts(merges, [&](unsigned merge) {

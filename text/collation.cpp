@@ -1,5 +1,6 @@
 #include "text/collation.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vendrisk {
@@ -35,7 +36,15 @@ unsigned char FoldAnsiCase(unsigned char byte) {
     return kFold[byte];
 }
 
+void ReserveMore(std::string& buffer, std::size_t extra) {
+    const std::size_t needed = buffer.size() + extra;
+    if (needed > buffer.capacity()) {
+        buffer.reserve(std::max(needed, 2 * buffer.capacity()));
+    }
+}
+
 void AppendFoldedAnsiCase(std::string_view ansi, std::string& out) {
+    ReserveMore(out, ansi.size());
     const std::size_t from = out.size();
     out.resize(from + ansi.size());
     for (std::size_t i = 0; i < ansi.size(); ++i) {

@@ -14,7 +14,13 @@ public:
 
     // memcmp order of the keys is the list order; two keys are equal exactly when the entries are
     // equal ignoring case.
-    virtual std::string SortKey(std::string_view ansiEntry) const = 0;
+    std::string SortKey(std::string_view ansiEntry) const {
+        std::string key;
+        AppendSortKey(ansiEntry, key);
+        return key;
+    }
+    // The same key appended to `keys`, so that many can share one buffer.
+    virtual void AppendSortKey(std::string_view ansiEntry, std::string& keys) const = 0;
 
     // True when entries that differ only in letter case always get the same key, so a list may
     // merge them without computing keys. Locales that give case variants different letters (the
@@ -30,5 +36,9 @@ public:
 unsigned char FoldAnsiCase(unsigned char byte);
 std::string FoldAnsiCase(std::string_view ansi);
 void AppendFoldedAnsiCase(std::string_view ansi, std::string& out);
+
+// Room for `extra` more bytes in a buffer that many keys share: doubles it, or grows it to exactly
+// what is needed when that is more (a very long link's key does not get twice its size).
+void ReserveMore(std::string& buffer, std::size_t extra);
 
 }  // namespace vendrisk

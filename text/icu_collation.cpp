@@ -83,65 +83,60 @@ std::unique_ptr<TextCollation> IcuCollation::Clone() const {
         new IcuCollation(clone, caseVariantsShareKey_, asciiKeys_));
 }
 
-std::string IcuCollation::SortKey(std::string_view ansiEntry) const {
+void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::string& keys) const {
     if (collator_ == nullptr) {
-        return FoldAnsiCase(ansiEntry);
+        AppendFoldedAnsiCase(ansiEntry, keys);
+        return;
     }
     if (ansiEntry.size() > kMaxEntryLength) {
         throw std::length_error("Link too long to sort");
     }
     if (asciiKeys_ && AsciiSortKeys::Covers(ansiEntry)) {
-        std::string key;
-        key.reserve(asciiKeys_->Length(ansiEntry) + ansiEntry.size());
-        asciiKeys_->Append(ansiEntry, key);
-        AppendFoldedAnsiCase(ansiEntry, key);
-        return key;
+        ReserveMore(keys, asciiKeys_->Length(ansiEntry) + ansiEntry.size());
+        asciiKeys_->Append(ansiEntry, keys);
+        AppendFoldedAnsiCase(ansiEntry, keys);
+        return;
     }
-    // Scratch space kept between calls for ordinary links. A very long one gets a 16-bit copy
-    // of its own, freed when its key is done, and its key is measured first and written in place.
+    // ICU's key ends in its one zero byte; the folded text after it only orders ties.
+    const std::size_t from = keys.size();
     constexpr std::size_t kKeptScratch = 64 * 1024;
     if (ansiEntry.size() > kKeptScratch) {
+        // A very long link: its 16-bit copy is freed with the call, and its key is measured
+        // first and written in place.
         const std::u16string wide = AnsiToWide(ansiEntry);
         const auto wideLength = static_cast<int32_t>(wide.size());
         const int32_t length = ucol_getSortKey(collator_, wide.data(), wideLength, nullptr, 0);
         if (length <= 0) {
             throw std::runtime_error("Link could not be sorted");
         }
-        std::string key;
-        key.reserve(static_cast<std::size_t>(length) + ansiEntry.size());
-        key.resize(static_cast<std::size_t>(length));
-        ucol_getSortKey(collator_, wide.data(), wideLength, reinterpret_cast<uint8_t*>(key.data()),
-                        length);
-        AppendFoldedAnsiCase(ansiEntry, key);
-        return key;
+        ReserveMore(keys, static_cast<std::size_t>(length) + ansiEntry.size());
+        keys.resize(from + static_cast<std::size_t>(length));
+        ucol_getSortKey(collator_, wide.data(), wideLength,
+                        reinterpret_cast<uint8_t*>(keys.data() + from), length);
+        AppendFoldedAnsiCase(ansiEntry, keys);
+        return;
     }
-    thread_local std::u16string wide;
-    thread_local std::string icuKey;
+    thread_local std::u16string wide;  // scratch space kept between calls
     wide.resize(ansiEntry.size());
     AnsiToWide(ansiEntry, wide.data());
-    if (icuKey.size() < wide.size() * 3 + 16) {
-        icuKey.resize(wide.size() * 3 + 16);
-    }
-    int32_t length = 0;
+    std::size_t room = wide.size() * 3 + 16;
     for (;;) {
-        length = ucol_getSortKey(collator_, wide.data(), static_cast<int32_t>(wide.size()),
-                                 reinterpret_cast<uint8_t*>(icuKey.data()),
-                                 static_cast<int32_t>(icuKey.size()));
+        ReserveMore(keys, room + ansiEntry.size());
+        keys.resize(from + room);
+        const int32_t length = ucol_getSortKey(
+            collator_, wide.data(), static_cast<int32_t>(wide.size()),
+            reinterpret_cast<uint8_t*>(keys.data() + from), static_cast<int32_t>(room));
         if (length <= 0) {
+            keys.resize(from);
             throw std::runtime_error("Link could not be sorted");
         }
-        if (static_cast<std::size_t>(length) <= icuKey.size()) {
+        if (static_cast<std::size_t>(length) <= room) {
+            keys.resize(from + static_cast<std::size_t>(length));
             break;
         }
-        icuKey.resize(static_cast<std::size_t>(length));
+        room = static_cast<std::size_t>(length);
     }
-
-    // ICU's key ends in its one zero byte; the folded text after it only orders ties.
-    std::string key;
-    key.reserve(static_cast<std::size_t>(length) + ansiEntry.size());
-    key.append(icuKey.data(), static_cast<std::size_t>(length));
-    AppendFoldedAnsiCase(ansiEntry, key);
-    return key;
+    AppendFoldedAnsiCase(ansiEntry, keys);
 }
 
 }  // namespace vendrisk

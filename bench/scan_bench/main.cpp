@@ -2,9 +2,13 @@
 // the figures on stderr.
 //
 //   scan_bench --generate MB FILE      writes a synthetic page of MB megabytes to FILE
+//   scan_bench --generate-one-link MB FILE
+//                                      the same size taken up by one link
 //   scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] [--threads N]
-//              [--print] FILE
+//              [--no-pipeline] [--print] FILE
 //
+// Each round also runs the peer pipeline `rg -o -a ... FILE | LC_ALL=C sort -f -u` (unless
+// --no-pipeline); the end prints the medians of both and their ratio.
 // --threads sets the threads the list computes keys on (0, the default, lets it choose).
 // --print writes the entries to stdout, one a line, as raw bytes. --rounds repeats the scan; the
 // later rounds reuse memory the first one had the system map in.
@@ -12,6 +16,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,16 +63,19 @@ struct Options {
     std::string locale;
     bool haveLocale = false;
     bool print = false;
+    bool pipeline = true;
     int rounds = 1;
     unsigned threads = 0;
     double generateMegabytes = 0;
+    bool oneLink = false;
     std::string file;
 };
 
 int Usage() {
     std::cerr << "usage: scan_bench --generate MB FILE\n"
+                 "       scan_bench --generate-one-link MB FILE\n"
                  "       scan_bench [--keywords TEXT] [--url TEXT] [--locale NAME] [--rounds N] "
-                 "[--threads N] [--print] FILE\n";
+                 "[--threads N] [--no-pipeline] [--print] FILE\n";
     return 2;
 }
 
@@ -77,6 +85,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--print") {
             options.print = true;
+        } else if (arg == "--no-pipeline") {
+            options.pipeline = false;
         } else if (arg == "--rounds" && hasValue) {
             options.rounds = std::atoi(argv[++i]);
             if (options.rounds < 1) {
@@ -91,7 +101,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--locale" && hasValue) {
             options.locale = argv[++i];
             options.haveLocale = true;
-        } else if (arg == "--generate" && hasValue) {
+        } else if ((arg == "--generate" || arg == "--generate-one-link") && hasValue) {
+            options.oneLink = arg == "--generate-one-link";
             options.generateMegabytes = std::atof(argv[++i]);
             if (options.generateMegabytes <= 0) {
                 return false;
@@ -147,7 +158,7 @@ bool ReadFile(const std::string& path, std::string& bytes) {
 
 int Generate(const Options& options) {
     const auto bytes = static_cast<std::size_t>(options.generateMegabytes * 1024 * 1024);
-    const std::string page = SyntheticPage(bytes);
+    const std::string page = options.oneLink ? OneLinkPage(bytes) : SyntheticPage(bytes);
     std::ofstream out(options.file, std::ios::binary);
     out.write(page.data(), static_cast<std::streamsize>(page.size()));
     if (!out) {
@@ -161,7 +172,8 @@ int Generate(const Options& options) {
 // One scan as the scan command runs it: one walk over the body feeding the filter and the list,
 // then the list read out in order; then the walk alone for comparison.
 std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fields,
-                                  const TextCollation& collation, unsigned threads) {
+                                  const TextCollation& collation, unsigned threads,
+                                  double& seconds) {
     const double megabytes = static_cast<double>(body.size()) / (1024.0 * 1024.0);
     const Stamp start;
     TLinkList list(collation, threads);
@@ -172,6 +184,7 @@ std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fi
     const Stamp scanned;
     std::vector<std::string> entries = list.TakeEntries();
     const Stamp taken;
+    seconds = Seconds(start.wall, taken.wall);
 
     std::size_t links = 0;
     std::int32_t starts = 0;
@@ -190,6 +203,25 @@ std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fi
     return entries;
 }
 
+// The peer: ripgrep finds both kinds of link start, sort folds case and drops duplicates.
+double PipelineSeconds(const std::string& file) {
+    const std::string command = "rg -o -a 'http://[^\"'\"'\"'<]*| href=\"[^\"'\"'\"'<]*' '" + file +
+                                "' | LC_ALL=C sort -f -u > /dev/null";
+    const auto start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = Seconds(start, Clock::now());
+    if (status != 0) {
+        std::fprintf(stderr, "the pipeline failed (are rg and sort installed?)\n");
+        return 0;
+    }
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int Run(const Options& options) {
     std::string body;
     if (!ReadFile(options.file, body)) {
@@ -202,15 +234,32 @@ int Run(const Options& options) {
     const FixedFields fields(options.keywords, options.url);
 
     std::vector<std::string> entries;
+    std::vector<double> ours;
+    std::vector<double> pipeline;
     for (int round = 1; round <= options.rounds; ++round) {
-        if (options.rounds > 1) {
-            std::fprintf(stderr, "round %d\n", round);
+        std::fprintf(stderr, "round %d\n", round);
+        entries.clear();
+        entries.shrink_to_fit();
+        double seconds = 0;
+        entries = ScanOnce(body, fields, *collation, options.threads, seconds);
+        ours.push_back(seconds);
+        if (options.pipeline) {
+            pipeline.push_back(PipelineSeconds(options.file));
+            std::fprintf(stderr, "rg | sort -f -u    %8.1f ms elapsed\n", pipeline.back() * 1e3);
         }
-        entries = ScanOnce(body, fields, *collation, options.threads);
     }
-    std::fprintf(stderr, "collation          %s\n",
-                 collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)");
-    std::fprintf(stderr, "peak memory        %.1f MB\n", PeakMegabytes());
+    std::fprintf(stderr, "collation          %s%s\n",
+                 collation->UsesLocale() ? "ICU" : "case-folded bytes (ICU unavailable)",
+                 collation->HasAsciiKeyTable() ? ", ASCII key table" : "");
+    std::fprintf(stderr, "peak memory        %.1f MB (page %.1f MB, %.2fx)\n", PeakMegabytes(),
+                 static_cast<double>(body.size()) / (1024.0 * 1024.0),
+                 PeakMegabytes() * 1024.0 * 1024.0 / static_cast<double>(body.size()));
+    std::fprintf(stderr, "median of %d       ours %.1f ms", options.rounds, Median(ours) * 1e3);
+    if (options.pipeline && Median(pipeline) > 0) {
+        std::fprintf(stderr, ", rg | sort %.1f ms, ratio %.2fx", Median(pipeline) * 1e3,
+                     Median(ours) / Median(pipeline));
+    }
+    std::fprintf(stderr, "\n");
 
     if (options.print) {
         for (const std::string& entry : entries) {

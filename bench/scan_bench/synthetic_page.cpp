@@ -84,4 +84,15 @@ std::string SyntheticPage(std::size_t bytes) {
     return page;
 }
 
+std::string OneLinkPage(std::size_t bytes) {
+    std::string page = "<!DOCTYPE html>\n<html><body><p><a href=\"/";
+    const std::string_view tail = "\">the one link</a></p></body></html>\n";
+    const std::string_view pattern = "abcdefghij0123456789/KLMNOPQRST";
+    while (page.size() + tail.size() < bytes) {
+        page += pattern[page.size() % pattern.size()];
+    }
+    page += tail;
+    return page;
+}
+
 }  // namespace vendrisk::bench

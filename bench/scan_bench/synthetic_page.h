@@ -10,4 +10,8 @@ namespace vendrisk::bench {
 // and links holding UTF-8 text. The same size always gives the same page.
 std::string SyntheticPage(std::size_t bytes);
 
+// A page of about `bytes` bytes that is almost all one link: an href value of letters, digits and
+// slashes.
+std::string OneLinkPage(std::size_t bytes);
+
 }  // namespace vendrisk::bench

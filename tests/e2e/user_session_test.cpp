@@ -104,22 +104,29 @@ protected:
         }
     }
 
-    // Right click on the list and a menu item chosen by its access key.
-    void ChooseFromListMenu(const XDesktop::Window& main, const std::string& accessKey) {
-        std::cout << "choosing '" << accessKey << "' from the list's menu" << std::endl;
-        // Once: the menu opens on the first right click, even at the spot of the last one
-        // moments after that one's menu closed (the second half of a double click to Qt).
+    // Right click on the list: its menu opens at once, without a second click.
+    XDesktop::Window OpenListMenu(const XDesktop::Window& main) {
         desktop_->Click(main, kFirstEntryX, kFirstEntryY, 3);
         const auto menu =
             desktop_->WaitForWindow(XDesktop::Query::Class("^vendrisk$"), {main}, kWindowTimeout);
         if (!menu) {
             throw std::runtime_error("the list's menu did not open on the first right click");
         }
-        desktop_->Focus(*menu);
-        desktop_->Keys({accessKey});
-        if (!desktop_->WaitUntilGone(*menu, kWindowTimeout)) {
+        return *menu;
+    }
+
+    // Keys for the open menu (it holds the keyboard); the menu closes on them.
+    void PressInMenu(const XDesktop::Window& menu, const std::string& key) {
+        desktop_->Keys({key});
+        if (!desktop_->WaitUntilGone(menu, kWindowTimeout)) {
             throw std::runtime_error("the list's menu did not close");
         }
+    }
+
+    // Right click on the list and a menu item chosen by its access key.
+    void ChooseFromListMenu(const XDesktop::Window& main, const std::string& accessKey) {
+        std::cout << "choosing '" << accessKey << "' from the list's menu" << std::endl;
+        PressInMenu(OpenListMenu(main), accessKey);
     }
 
     std::unique_ptr<XDesktop> desktop_;
@@ -185,6 +192,9 @@ TEST_F(UserSessionTest, ScanCopyDownloadAndClose) {
     // Every entry selected, copied through the pop-up menu, read by another program.
     desktop_->Click(main, kFirstEntryX, kFirstEntryY);
     desktop_->Keys({"shift+End"});
+    // The menu dismissed and asked for again at once at the same spot: to Qt the second right
+    // click is the second half of a double click, and the menu opens on it all the same.
+    PressInMenu(OpenListMenu(main), "Escape");
     ChooseFromListMenu(main, "c");
     std::string expectedClipboard;
     for (const auto& link : expectedLinks) {

@@ -8,7 +8,7 @@ closer=$2
 
 if [ -z "${VENDRISK_ON_XVFB:-}" ]; then
     export VENDRISK_ON_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../support/with_xvfb.sh" bash "$0" "$@"
 fi
 
 # The real X platform, not the offscreen one the other tests use.

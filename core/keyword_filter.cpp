@@ -61,19 +61,27 @@ bool MatchesKeywords(std::string_view ansiLink, const std::string& keywordText) 
 
 }  // namespace
 
+bool KeepsLink(std::string_view link, const std::string& keywordText) {
+    return keywordText.empty() || MatchesKeywords(link, keywordText);
+}
+
+bool NeedsUrlPrefix(std::string_view link) {
+    // "http" is ASCII: its four bytes stand for exactly those four 16-bit characters.
+    return !link.starts_with("http");
+}
+
 void AddMatchingLink(std::string_view link, const TLinkFields& fields, TLinkList& list) {
-    const std::string keywordText = fields.KeywordText();
-    if (!keywordText.empty() && !MatchesKeywords(link, keywordText)) {
+    if (!KeepsLink(link, fields.KeywordText())) {
         return;
     }
-    // "http" is ASCII: its four bytes stand for exactly those four 16-bit characters.
-    if (link.starts_with("http")) {
+    if (!NeedsUrlPrefix(link)) {
         list.Add(link);
         return;
     }
     // The URL field's bytes go through the code page to 16-bit text and back with the link; the
     // round trip is byte-exact, so its bytes stand in front of the link's 8-bit text unchanged.
-    list.Add(fields.UrlText(), link);
+    const std::string url = fields.UrlText();
+    list.Add({url, link});
 }
 
 }  // namespace vendrisk

@@ -24,4 +24,9 @@ public:
 // that the conversion of the 16-bit link would give, since the code page round trip is exact.
 void AddMatchingLink(std::string_view link, const TLinkFields& fields, TLinkList& list);
 
+// The two steps of the filter on their own: whether the keyword text keeps the link, and whether a
+// kept link gets the URL field's text in front.
+bool KeepsLink(std::string_view link, const std::string& keywordText);
+bool NeedsUrlPrefix(std::string_view link);
+
 }  // namespace vendrisk

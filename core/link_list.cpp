@@ -1,19 +1,21 @@
 #include "core/link_list.h"
 
-#include "core/key_sort.h"
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include "core/key_sort.h"
+#include "core/run_parts.h"
 
 namespace vendrisk {
 namespace {
 
 constexpr std::size_t kArenaBlock = 1 << 20;
 constexpr std::size_t kFirstTableSize = 1024;
-// Below this many entries one thread computes the keys and sorts: starting threads costs more.
-constexpr std::size_t kEntriesPerThread = 8192;
+// Below this much work per thread, fewer threads: starting one costs more.
+constexpr std::size_t kAddsPerThread = 32768;
+constexpr std::size_t kKeysPerThread = 8192;
 
 class FoldedHasher {
 public:
@@ -22,16 +24,22 @@ public:
             hash_ = (hash_ ^ FoldAnsiCase(static_cast<unsigned char>(c))) * 0x100000001b3ull;
         }
     }
-    std::uint64_t Value() const { return hash_ ^ (hash_ >> 29); }
+    std::uint64_t Value() const {
+        std::uint64_t h = hash_;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
+    }
 
 private:
     std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-std::uint64_t FoldedHash(std::string_view prefix, std::string_view rest) {
+std::uint64_t FoldedHash(const TLinkEntry& entry) {
     FoldedHasher hasher;
-    hasher.Add(prefix);
-    hasher.Add(rest);
+    hasher.Add(entry.prefix);
+    hasher.Add(entry.rest);
     return hasher.Value();
 }
 
@@ -45,172 +53,197 @@ bool FoldedEqual(const char* a, std::string_view b) {
     return true;
 }
 
-bool SameBytes(const char* a, std::string_view prefix, std::string_view rest) {
-    return std::string_view(a, prefix.size()) == prefix &&
-           std::string_view(a + prefix.size(), rest.size()) == rest;
-}
-
-// Runs work(part) for part 0 to parts - 1, the first on this thread and the others on threads of
-// their own; rethrows the first failure once all have ended.
-template <typename Work>
-void RunParts(unsigned parts, const Work& work) {
-    std::vector<std::exception_ptr> failures(parts);
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (unsigned part = 1; part < parts; ++part) {
-        threads.emplace_back([&, part] {
-            try {
-                work(part);
-            } catch (...) {
-                failures[part] = std::current_exception();
-            }
-        });
-    }
-    try {
-        work(0);
-    } catch (...) {
-        failures[0] = std::current_exception();
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
+bool SameBytes(const char* a, const TLinkEntry& entry) {
+    return std::string_view(a, entry.prefix.size()) == entry.prefix &&
+           std::string_view(a + entry.prefix.size(), entry.rest.size()) == entry.rest;
 }
 
 }  // namespace
 
-TLinkList::TLinkList(const TextCollation& collation, unsigned threads)
-    : collation_(collation), threads_(threads), arena_(kArenaBlock) {}
+TLinkList::Shard::Shard() : arena(kArenaBlock) {}
 
-std::uint32_t TLinkList::FindFolded(std::uint64_t hash, std::string_view prefix,
-                                    std::string_view rest) const {
-    if (table_.empty()) {
+TLinkList::TLinkList(const TextCollation& collation, unsigned threads)
+    : collation_(collation), threads_(threads) {}
+
+unsigned TLinkList::Parts(std::size_t work, std::size_t perPart) const {
+    const unsigned most =
+        threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
+    if (threads_ != 0) {
+        return static_cast<unsigned>(std::clamp<std::size_t>(work, 1, most));
+    }
+    return static_cast<unsigned>(std::clamp<std::size_t>(work / perPart, 1, most));
+}
+
+int TLinkList::Count() const {
+    std::size_t count = 0;
+    for (const Shard& shard : shards_) {
+        count += shard.entries.size();
+    }
+    return static_cast<int>(count);
+}
+
+bool TLinkList::Add(const TLinkEntry& entry) {
+    const std::uint64_t hash = FoldedHash(entry);
+    return shards_[ShardOf(hash)].Add(entry, hash, collation_);
+}
+
+void TLinkList::AddAll(const std::vector<TLinkEntry>& entries) {
+    const unsigned parts = std::min<unsigned>(Parts(entries.size(), kAddsPerThread), kShards);
+    if (parts == 1) {
+        for (const TLinkEntry& entry : entries) {
+            Add(entry);
+        }
+        return;
+    }
+    // The hashes on all threads, each its share of the entries; then each thread adds, in the
+    // order given, the entries of the shards it owns, so the first of equal entries stays.
+    std::vector<std::uint64_t> hashes(entries.size());
+    RunParts(parts, [&](unsigned part) {
+        const std::size_t from = entries.size() * part / parts;
+        const std::size_t to = entries.size() * (part + 1) / parts;
+        for (std::size_t i = from; i < to; ++i) {
+            hashes[i] = FoldedHash(entries[i]);
+        }
+    });
+    RunParts(parts, [&](unsigned part) {
+        const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
+        const TextCollation& collation = own ? *own : collation_;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::size_t shard = ShardOf(hashes[i]);
+            if (shard % parts == part) {
+                shards_[shard].Add(entries[i], hashes[i], collation);
+            }
+        }
+    });
+}
+
+bool TLinkList::Shard::Add(const TLinkEntry& entry, std::uint64_t hash,
+                           const TextCollation& collation) {
+    const std::uint32_t first = Find(entry, hash);
+    if (first == kNoEntry) {
+        Insert(Store(entry, hash));
+        return true;
+    }
+    if (collation.CaseVariantsShareKey() || !IsNewVariant(first, entry, collation)) {
+        return false;
+    }
+    const std::uint32_t added = Store(entry, hash);
+    std::uint32_t last = first;
+    while (entries[last].nextVariant != kNoEntry) {
+        last = entries[last].nextVariant;
+    }
+    entries[last].nextVariant = added;
+    return true;
+}
+
+std::uint32_t TLinkList::Shard::Find(const TLinkEntry& entry, std::uint64_t hash) const {
+    if (table.empty()) {
         return kNoEntry;
     }
-    const std::size_t mask = table_.size() - 1;
+    const std::size_t length = entry.prefix.size() + entry.rest.size();
+    const std::size_t mask = table.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t stored = table_[slot];
+        const std::uint32_t stored = table[slot];
         if (stored == 0) {
             return kNoEntry;
         }
-        const Entry& entry = entries_[stored - 1];
-        if (entry.foldedHash == hash && entry.length == prefix.size() + rest.size() &&
-            FoldedEqual(entry.data, prefix) && FoldedEqual(entry.data + prefix.size(), rest)) {
+        const Entry& candidate = entries[stored - 1];
+        if (candidate.foldedHash == hash && candidate.length == length &&
+            FoldedEqual(candidate.data, entry.prefix) &&
+            FoldedEqual(candidate.data + entry.prefix.size(), entry.rest)) {
             return stored - 1;
         }
     }
 }
 
-bool TLinkList::Add(std::string_view prefix, std::string_view rest) {
-    const std::uint64_t hash = FoldedHash(prefix, rest);
-    const std::uint32_t first = FindFolded(hash, prefix, rest);
-    if (first == kNoEntry) {
-        InsertIntoTable(Store(hash, prefix, rest));
-        return true;
-    }
-    if (collation_.CaseVariantsShareKey() || !IsNewVariant(first, prefix, rest)) {
-        return false;
-    }
-    const std::uint32_t added = Store(hash, prefix, rest);
-    std::uint32_t last = first;
-    while (entries_[last].nextVariant != kNoEntry) {
-        last = entries_[last].nextVariant;
-    }
-    entries_[last].nextVariant = added;
-    return true;
-}
-
 // Whether the entry's key differs from the keys of every entry with the same folded bytes.
-bool TLinkList::IsNewVariant(std::uint32_t first, std::string_view prefix, std::string_view rest) {
-    for (std::uint32_t at = first; at != kNoEntry; at = entries_[at].nextVariant) {
-        if (SameBytes(entries_[at].data, prefix, rest)) {
+bool TLinkList::Shard::IsNewVariant(std::uint32_t first, const TLinkEntry& entry,
+                                    const TextCollation& collation) {
+    for (std::uint32_t at = first; at != kNoEntry; at = entries[at].nextVariant) {
+        if (SameBytes(entries[at].data, entry)) {
             return false;
         }
     }
-    std::string entry;
-    entry.reserve(prefix.size() + rest.size());
-    entry.append(prefix).append(rest);
-    const std::string key = collation_.SortKey(entry);
-    for (std::uint32_t at = first; at != kNoEntry; at = entries_[at].nextVariant) {
-        if (VariantKey(at) == key) {
+    std::string joined;
+    joined.reserve(entry.prefix.size() + entry.rest.size());
+    joined.append(entry.prefix).append(entry.rest);
+    std::string key = collation.SortKey(joined);
+    for (std::uint32_t at = first; at != kNoEntry; at = entries[at].nextVariant) {
+        if (VariantKey(at, collation) == key) {
             return false;
         }
     }
-    variantKeys_.emplace(static_cast<std::uint32_t>(entries_.size()), key);
+    variantKeys.emplace(static_cast<std::uint32_t>(entries.size()), std::move(key));
     return true;
 }
 
-const std::string& TLinkList::VariantKey(std::uint32_t index) {
-    auto found = variantKeys_.find(index);
-    if (found == variantKeys_.end()) {
-        const Entry& entry = entries_[index];
-        found = variantKeys_.emplace(index, collation_.SortKey({entry.data, entry.length})).first;
+const std::string& TLinkList::Shard::VariantKey(std::uint32_t index,
+                                                const TextCollation& collation) {
+    auto found = variantKeys.find(index);
+    if (found == variantKeys.end()) {
+        const Entry& entry = entries[index];
+        found = variantKeys.emplace(index, collation.SortKey({entry.data, entry.length})).first;
     }
     return found->second;
 }
 
-std::uint32_t TLinkList::Store(std::uint64_t hash, std::string_view prefix, std::string_view rest) {
-    if (entries_.size() >= kNoEntry - 1) {
+std::uint32_t TLinkList::Shard::Store(const TLinkEntry& entry, std::uint64_t hash) {
+    if (entries.size() >= kNoEntry - 1) {
         throw std::length_error("Too many links for the link list");
     }
-    const std::size_t length = prefix.size() + rest.size();
+    const std::size_t length = entry.prefix.size() + entry.rest.size();
     // One spare byte: the arena is never asked for zero bytes.
-    auto* data = static_cast<char*>(arena_.allocate(length + 1, 1));
-    std::copy(prefix.begin(), prefix.end(), data);
-    std::copy(rest.begin(), rest.end(), data + prefix.size());
-    entries_.push_back(Entry{data, length, hash, kNoEntry});
-    return static_cast<std::uint32_t>(entries_.size() - 1);
+    auto* data = static_cast<char*>(arena.allocate(length + 1, 1));
+    std::copy(entry.prefix.begin(), entry.prefix.end(), data);
+    std::copy(entry.rest.begin(), entry.rest.end(), data + entry.prefix.size());
+    entries.push_back(Entry{data, length, hash, kNoEntry});
+    return static_cast<std::uint32_t>(entries.size() - 1);
 }
 
-void TLinkList::InsertIntoTable(std::uint32_t index) {
-    if (2 * (entries_.size() + 1) > table_.size()) {
-        GrowTable();
+void TLinkList::Shard::Insert(std::uint32_t index) {
+    if (2 * (entries.size() + 1) > table.size()) {
+        Grow();
     }
-    const std::size_t mask = table_.size() - 1;
-    std::size_t slot = entries_[index].foldedHash & mask;
-    while (table_[slot] != 0) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = entries[index].foldedHash & mask;
+    while (table[slot] != 0) {
         slot = (slot + 1) & mask;
     }
-    table_[slot] = index + 1;
+    table[slot] = index + 1;
 }
 
-void TLinkList::GrowTable() {
-    std::vector<std::uint32_t> old = std::move(table_);
-    table_.assign(std::max(kFirstTableSize, 2 * old.size()), 0);
-    const std::size_t mask = table_.size() - 1;
+void TLinkList::Shard::Grow() {
+    std::vector<std::uint32_t> old = std::move(table);
+    table.assign(std::max(kFirstTableSize, 2 * old.size()), 0);
+    const std::size_t mask = table.size() - 1;
     for (const std::uint32_t stored : old) {
         if (stored != 0) {
-            std::size_t slot = entries_[stored - 1].foldedHash & mask;
-            while (table_[slot] != 0) {
+            std::size_t slot = entries[stored - 1].foldedHash & mask;
+            while (table[slot] != 0) {
                 slot = (slot + 1) & mask;
             }
-            table_[slot] = stored;
+            table[slot] = stored;
         }
     }
 }
 
-std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
-    const std::size_t count = entries_.size();
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
+std::vector<std::string_view> TLinkList::SortedViews() const {
+    std::vector<std::string_view> views;
+    views.reserve(static_cast<std::size_t>(Count()));
+    for (const Shard& shard : shards_) {
+        for (const Entry& entry : shard.entries) {
+            views.emplace_back(entry.data, entry.length);
+        }
     }
+    const std::size_t count = views.size();
     if (count < 2) {
-        return order;  // nothing to compare: no key needed, however long the entry
+        return views;  // nothing to compare: no key needed, however long the entry
     }
-    unsigned parts = threads_;
-    if (parts == 0) {
-        parts = std::clamp<unsigned>(static_cast<unsigned>(count / kEntriesPerThread), 1,
-                                     std::max(1u, std::thread::hardware_concurrency()));
-    }
-    parts = std::min<unsigned>(parts, static_cast<unsigned>(count));
+    const unsigned parts = Parts(count, kKeysPerThread);
 
     // Each part computes the keys of its share of the entries into a buffer of its own, with a
     // collation of its own, and sorts its share; the sorted shares are merged.
+    std::vector<std::uint32_t> order(count);
     std::vector<std::string> buffers(parts);
     std::vector<std::string_view> keys(count);
     std::vector<std::size_t> bounds(parts + 1);
@@ -224,7 +257,7 @@ std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
         std::vector<std::size_t> ends;
         ends.reserve(bounds[part + 1] - bounds[part]);
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
-            collation.AppendSortKey({entries_[i].data, entries_[i].length}, buffer);
+            collation.AppendSortKey(views[i], buffer);
             ends.push_back(buffer.size());
         }
         std::size_t start = 0;
@@ -232,6 +265,7 @@ std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
             const std::size_t end = ends[i - bounds[part]];
             keys[i] = std::string_view(buffer).substr(start, end - start);
             start = end;
+            order[i] = static_cast<std::uint32_t>(i);
         }
         SortByKey(order.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
                   order.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), keys);
@@ -250,28 +284,33 @@ std::vector<std::uint32_t> TLinkList::SortedIndexes() const {
                                order.begin() + static_cast<std::ptrdiff_t>(to), byKey);
         });
     }
-    return order;
-}
-
-std::vector<std::string_view> TLinkList::Sorted() const {
     std::vector<std::string_view> sorted;
-    sorted.reserve(entries_.size());
-    for (const std::uint32_t index : SortedIndexes()) {
-        sorted.emplace_back(entries_[index].data, entries_[index].length);
+    sorted.reserve(count);
+    for (const std::uint32_t index : order) {
+        sorted.push_back(views[index]);
     }
     return sorted;
 }
 
+std::vector<std::string_view> TLinkList::Sorted() const {
+    return SortedViews();
+}
+
 std::vector<std::string> TLinkList::TakeEntries() {
     std::vector<std::string> taken;
-    taken.reserve(entries_.size());
-    for (const std::uint32_t index : SortedIndexes()) {
-        taken.emplace_back(entries_[index].data, entries_[index].length);
+    {
+        const std::vector<std::string_view> sorted = SortedViews();
+        taken.reserve(sorted.size());
+        for (const std::string_view entry : sorted) {
+            taken.emplace_back(entry);
+        }
     }
-    entries_.clear();
-    table_.clear();
-    variantKeys_.clear();
-    arena_.release();
+    for (Shard& shard : shards_) {
+        shard.entries = {};
+        shard.table = {};
+        shard.variantKeys.clear();
+        shard.arena.release();
+    }
     return taken;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -12,29 +13,37 @@
 
 namespace vendrisk {
 
+// One entry to add, made of `prefix` directly followed by `rest` (views that need to live only
+// until the add returns).
+struct TLinkEntry {
+    std::string_view prefix;
+    std::string_view rest;
+};
+
 // The scan's list of found links: sorted by the collation, case-insensitive, duplicates ignored.
 //
 // The list reads out exactly as if each entry had been put in its place by a binary search when it
 // was added: one entry per class of entries with the same key, the first one added, in key order.
 // It gets there faster: an add only looks the entry up in a hash table of its case-folded bytes
 // (entries with different folded bytes never share a key), so keys are computed once, for the
-// entries that stay, and sorted once, when the list is read.
+// entries that stay, and sorted once, when the list is read. The table is split in shards by hash,
+// so that many adds can run on several threads, each shard's in the order of the adds.
 class TLinkList {
 public:
-    // `threads` computes the keys on that many threads; 0 lets the list choose from the size
-    // of the work and the machine.
+    // `threads` limits the threads the list works on; 0 lets it choose from the size of the work
+    // and the machine.
     explicit TLinkList(const TextCollation& collation, unsigned threads = 0);
     TLinkList(const TLinkList&) = delete;
     TLinkList& operator=(const TLinkList&) = delete;
 
     // Adds the entry unless an entry equal to it ignoring case is already there: that one stays
     // as it is, letter case included, and the result is false.
-    bool Add(std::string_view entry) { return Add({}, entry); }
-    // The same for the entry made of `prefix` directly followed by `rest`, without joining them
-    // first.
-    bool Add(std::string_view prefix, std::string_view rest);
+    bool Add(std::string_view entry) { return Add({{}, entry}); }
+    bool Add(const TLinkEntry& entry);
+    // The same as adding each entry in turn.
+    void AddAll(const std::vector<TLinkEntry>& entries);
 
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const;
 
     // The entries in list order, as views into the list; valid while the list lives and is not
     // changed.
@@ -44,6 +53,9 @@ public:
     std::vector<std::string> TakeEntries();
 
 private:
+    static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    static constexpr std::size_t kShards = 16;
+
     struct Entry {
         const char* data;
         std::size_t length;
@@ -52,25 +64,32 @@ private:
         // variants can differ), or kNoEntry.
         std::uint32_t nextVariant;
     };
-    static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    struct Shard {
+        Shard();
+        std::pmr::monotonic_buffer_resource arena;
+        std::vector<Entry> entries;        // in the order they were added
+        std::vector<std::uint32_t> table;  // open addressing over entries: index + 1, 0 when free
+        // Keys of entries that share folded bytes with another one, where that does not settle
+        // equality.
+        std::unordered_map<std::uint32_t, std::string> variantKeys;
 
-    std::uint32_t FindFolded(std::uint64_t hash, std::string_view prefix,
-                             std::string_view rest) const;
-    bool IsNewVariant(std::uint32_t first, std::string_view prefix, std::string_view rest);
-    const std::string& VariantKey(std::uint32_t index);
-    std::uint32_t Store(std::uint64_t hash, std::string_view prefix, std::string_view rest);
-    void InsertIntoTable(std::uint32_t index);
-    void GrowTable();
-    std::vector<std::uint32_t> SortedIndexes() const;
+        bool Add(const TLinkEntry& entry, std::uint64_t hash, const TextCollation& collation);
+        std::uint32_t Find(const TLinkEntry& entry, std::uint64_t hash) const;
+        bool IsNewVariant(std::uint32_t first, const TLinkEntry& entry,
+                          const TextCollation& collation);
+        const std::string& VariantKey(std::uint32_t index, const TextCollation& collation);
+        std::uint32_t Store(const TLinkEntry& entry, std::uint64_t hash);
+        void Insert(std::uint32_t index);
+        void Grow();
+    };
+
+    static std::size_t ShardOf(std::uint64_t hash) { return hash >> 60; }
+    unsigned Parts(std::size_t work, std::size_t perPart) const;
+    std::vector<std::string_view> SortedViews() const;
 
     const TextCollation& collation_;
     unsigned threads_;
-    std::pmr::monotonic_buffer_resource arena_;
-    std::vector<Entry> entries_;        // in the order they were added
-    std::vector<std::uint32_t> table_;  // open addressing over entries_: index + 1, 0 when free
-    // Keys of the entries that share folded bytes with another one, in locales where that does
-    // not settle equality.
-    std::unordered_map<std::uint32_t, std::string> variantKeys_;
+    std::array<Shard, kShards> shards_;
 };
 
 }  // namespace vendrisk

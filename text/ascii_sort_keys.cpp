@@ -1,5 +1,6 @@
 #include "text/ascii_sort_keys.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -37,13 +38,18 @@ std::optional<AsciiSortKeys> AsciiSortKeys::Derive(const UCollator* collator) {
         if (key.size() <= tail.size() || !key.ends_with(tail)) {
             return std::nullopt;
         }
-        std::string primary = key.substr(0, key.size() - tail.size());
+        const std::string primary = key.substr(0, key.size() - tail.size());
+        if (primary.size() > kMaxPrimary) {
+            return std::nullopt;
+        }
         for (const char byte : primary) {
             if (static_cast<unsigned char>(byte) <= 0x02) {
                 return std::nullopt;  // a level separator or an ignorable weight
             }
         }
-        table.primaries_[static_cast<unsigned char>(c)] = std::move(primary);
+        const auto at = static_cast<unsigned char>(c);
+        std::copy(primary.begin(), primary.end(), table.primaries_[at].begin());
+        table.primaryLengths_[at] = static_cast<unsigned char>(primary.size());
     }
     const std::optional<std::vector<std::u16string>> contractions = CodePageContractions(collator);
     if (!contractions) {
@@ -98,14 +104,32 @@ bool AsciiSortKeys::Covers(std::string_view text) {
 std::size_t AsciiSortKeys::Length(std::string_view text) const {
     std::size_t length = 2 + (text.size() + kMaxRunPerByte - 1) / kMaxRunPerByte;
     for (const char c : text) {
-        length += primaries_[static_cast<unsigned char>(c)].size();
+        length += primaryLengths_[static_cast<unsigned char>(c)];
     }
     return length;
 }
 
 void AsciiSortKeys::Append(std::string_view text, std::string& key) const {
-    for (const char c : text) {
-        key += primaries_[static_cast<unsigned char>(c)];
+    const std::size_t from = key.size();
+    if (key.capacity() - from >= kMaxPrimary * text.size()) {
+        // Each weight written as four bytes and the end moved on by its length; the key is cut
+        // back after the last.
+        key.resize(from + kMaxPrimary * text.size());
+        char* out = key.data() + from;
+        for (const char c : text) {
+            const auto at = static_cast<unsigned char>(c);
+            std::copy_n(primaries_[at].data(), kMaxPrimary, out);
+            out += primaryLengths_[at];
+        }
+        key.resize(static_cast<std::size_t>(out - key.data()));
+    } else {
+        // No room to spare (a very long link): each weight at its own length.
+        key.resize(from + Length(text) - 2 - (text.size() + kMaxRunPerByte - 1) / kMaxRunPerByte);
+        char* out = key.data() + from;
+        for (const char c : text) {
+            const auto at = static_cast<unsigned char>(c);
+            out = std::copy_n(primaries_[at].data(), primaryLengths_[at], out);
+        }
     }
     key += kLevelSeparator;
     std::size_t run = text.size();

@@ -29,7 +29,10 @@ public:
 private:
     AsciiSortKeys() = default;
 
-    std::array<std::string, 128> primaries_;
+    // Each character's primary weight, of one to four bytes.
+    static constexpr std::size_t kMaxPrimary = 4;
+    std::array<std::array<char, kMaxPrimary>, 128> primaries_{};
+    std::array<unsigned char, 128> primaryLengths_{};
 };
 
 }  // namespace vendrisk

@@ -92,7 +92,12 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::string& keys) 
         throw std::length_error("Link too long to sort");
     }
     if (asciiKeys_ && AsciiSortKeys::Covers(ansiEntry)) {
-        ReserveMore(keys, asciiKeys_->Length(ansiEntry) + ansiEntry.size());
+        // Room for the weights written four bytes at a time and the folded text; a very long link
+        // gets what its key needs and no more.
+        constexpr std::size_t kShort = 4096;
+        ReserveMore(keys, ansiEntry.size() <= kShort
+                              ? 5 * ansiEntry.size() + 8
+                              : asciiKeys_->Length(ansiEntry) + ansiEntry.size());
         asciiKeys_->Append(ansiEntry, keys);
         AppendFoldedAnsiCase(ansiEntry, keys);
         return;

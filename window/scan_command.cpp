@@ -8,7 +8,7 @@
 #include "classes/failure_text.h"
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
-#include "core/scan_page.h"
+#include "core/scan_links.h"
 #include "gui/dialogs.h"
 #include "text/icu_collation.h"
 #include "window/main_window.h"
@@ -71,9 +71,8 @@ void TForm1::Button1Click(TObject*) {
     ListBox1->Clear();
     ProgressBar1->SetMax(ProgressLength(pageText->size()));
     const MainWindowFields fields;
-    ScanPage(
-        *pageText, [&](std::string_view link) { AddMatchingLink(link, fields, *links); },
-        [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
+    ScanLinks(*pageText, fields, *links,
+              [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
     ListBox1->AssignItems(links->TakeEntries());
     links.reset();
     ProgressBar1->SetPosition(ProgressBar1->Max());

@@ -29,6 +29,7 @@
 
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
+#include "core/scan_links.h"
 #include "core/scan_page.h"
 #include "synthetic_page.h"
 #include "text/icu_collation.h"
@@ -178,9 +179,7 @@ std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fi
     const Stamp start;
     TLinkList list(collation, threads);
     std::int32_t lastPosition = 0;
-    ScanPage(
-        body, [&](std::string_view link) { AddMatchingLink(link, fields, list); },
-        [&](std::int32_t position) { lastPosition = position; });
+    ScanLinks(body, fields, list, [&](std::int32_t position) { lastPosition = position; });
     const Stamp scanned;
     std::vector<std::string> entries = list.TakeEntries();
     const Stamp taken;

@@ -14,6 +14,7 @@
 
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
+#include "core/scan_links.h"
 #include "core/scan_page.h"
 #include "text/icu_collation.h"
 
@@ -109,8 +110,7 @@ std::size_t PeakOfScan(const std::string& page, const FixedFields& fields,
     peakBytes = before;
     {
         TLinkList list(collation);
-        ScanPage(
-            page, [&](std::string_view link) { AddMatchingLink(link, fields, list); }, nullptr);
+        ScanLinks(page, fields, list, nullptr);
         entries = list.TakeEntries().size();
     }
     return peakBytes.load() - before;

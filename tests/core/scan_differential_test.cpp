@@ -11,6 +11,7 @@
 
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
+#include "core/scan_links.h"
 #include "core/scan_page.h"
 #include "reference_scan.h"
 #include "text/icu_collation.h"
@@ -30,11 +31,20 @@ private:
     std::string url_;
 };
 
+// Link by link, as the walk hands them over.
 std::vector<std::string> Scan(std::string_view page, const FixedFields& fields,
                               const TextCollation& collation, unsigned threads) {
     TLinkList list(collation, threads);
     ScanPage(
         page, [&](std::string_view link) { AddMatchingLink(link, fields, list); }, nullptr);
+    return list.TakeEntries();
+}
+
+// The whole page at once, as the scan command runs it.
+std::vector<std::string> ScanAll(std::string_view page, const FixedFields& fields,
+                                 const TextCollation& collation, unsigned threads) {
+    TLinkList list(collation, threads);
+    ScanLinks(page, fields, list, nullptr);
     return list.TakeEntries();
 }
 
@@ -134,6 +144,7 @@ TEST_P(ScanDifferentialTest, SameListAsOneInsertionAtATime) {
             for (const unsigned threads : {1u, 3u, 8u, 0u}) {
                 SCOPED_TRACE(std::to_string(threads) + " threads");
                 ASSERT_EQ(Scan(page, fields, *collation, threads), expected);
+                ASSERT_EQ(ScanAll(page, fields, *collation, threads), expected);
             }
         }
     }
@@ -154,6 +165,7 @@ TEST_P(ScanDifferentialTest, FirstSpellingInPageOrderStays) {
         const std::vector<std::string> expected = testing::ReferenceScan(page, "", "", *collation);
         for (const unsigned threads : {1u, 8u}) {
             ASSERT_EQ(Scan(page, fields, *collation, threads), expected) << page;
+            ASSERT_EQ(ScanAll(page, fields, *collation, threads), expected) << page;
         }
         if (GetParam().caseVariantsShareKey) {
             EXPECT_EQ(expected.front(), "/" + spellings[first]);

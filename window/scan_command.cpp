@@ -12,6 +12,7 @@
 #include "gui/dialogs.h"
 #include "text/icu_collation.h"
 #include "window/main_window.h"
+#include "window/progress_steps.h"
 
 namespace vendrisk {
 
@@ -71,8 +72,7 @@ void TForm1::Button1Click(TObject*) {
     ListBox1->Clear();
     ProgressBar1->SetMax(ProgressLength(pageText->size()));
     const MainWindowFields fields;
-    ScanLinks(*pageText, fields, *links,
-              [&](std::int32_t position) { ProgressBar1->SetPosition(position); });
+    ScanLinks(*pageText, fields, *links, ProgressSteps(*ProgressBar1));
     ListBox1->AssignItems(links->TakeEntries());
     links.reset();
     ProgressBar1->SetPosition(ProgressBar1->Max());

@@ -219,6 +219,35 @@ TEST_F(ScanCommandTest, ProgressBarFollowsTheScanAndEndsFull) {
     EXPECT_EQ(shown, (std::vector<int>{12, 24, length}));
 }
 
+// On a large page the bar takes the first link start and then moves in steps of a 4096th of its
+// range at most, never further than a step and a link apart, and ends full.
+TEST_F(ScanCommandTest, ProgressOnALargePageMovesInFineStepsAndEndsFull) {
+    auto* bar = qobject_cast<QProgressBar*>(form().ProgressBar1->Widget());
+    ASSERT_NE(bar, nullptr);
+    std::string page;
+    for (int i = 0; i < 100000; ++i) {
+        page += "<a href=\"/x\">x</a>";  // 18 bytes, a link start at 9 + 18 i
+    }
+    page += "</body></html>";
+    server.Route("/page", Response::Ok(page));
+    form().ProgressBar1->SetMax(10);
+    form().ProgressBar1->SetPosition(0);
+    std::vector<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { shown.push_back(value); });
+    Scan("/page");
+    const int length = static_cast<int>(page.size());
+    const int step = length / 4096;
+    ASSERT_GE(shown.size(), 4000u);
+    EXPECT_LE(shown.size(), 4200u);
+    EXPECT_EQ(shown.front(), 9);
+    EXPECT_EQ(shown.back(), length);
+    for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+        EXPECT_GE(shown[i] - shown[i - 1], step);
+        EXPECT_LE(shown[i] - shown[i - 1], step + 18);
+        EXPECT_EQ((shown[i] - 9) % 18, 0) << "not a link start: " << shown[i];
+    }
+}
+
 TEST_F(ScanCommandTest, PageBytesBeyondAsciiKeepTheirCodePageMeaning) {
     // Windows-1252 bytes: one character each, kept byte for byte in the list's entries.
     const std::string page = "<a href=\"http://x.example/caf\xe9\">\x80</a> and some more text";

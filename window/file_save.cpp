@@ -55,9 +55,6 @@ bool RefusesUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// libcurl hands the content over 16 KB at a time; the disk takes it in far fewer, larger writes.
-constexpr std::size_t kBlockSize = 1 << 20;
-
 // Writeback is started every so often while the content arrives, so the sync at the end has
 // little left to wait for.
 constexpr std::int64_t kFlushStep = 16 << 20;

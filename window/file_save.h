@@ -28,7 +28,7 @@ bool IsPlainFileName(std::string_view name);
 enum class TemporaryFile { UnnamedIfPossible, Named };
 
 // The content of one download on its way into the file `fileName` of `directory`.
-// It is gathered into blocks of about a megabyte and written into a temporary file in that
+// It is gathered into blocks and written into a temporary file in that
 // directory; Commit() syncs it, gives it the target's access (see Commit) and renames it over the
 // target. So the target holds either its old content or the whole new one, never a part, and a
 // symbolic link of that name is replaced rather than written through. An unnamed temporary file
@@ -37,6 +37,11 @@ enum class TemporaryFile { UnnamedIfPossible, Named };
 // target as it was. Memory use stays small however large the content.
 class ReplacingFileStream : public TStream {
 public:
+    // libcurl hands the content over 16 KB at a time; the disk takes it in blocks of this size.
+    // Larger blocks measured slower here: the copy into the page cache no longer stays in the
+    // processor's cache.
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+
     // Raises EInOutError when the name is not a plain file name or no file can be created there.
     ReplacingFileStream(const std::string& directory, std::string_view fileName,
                         TemporaryFile temporary = TemporaryFile::UnnamedIfPossible);

@@ -209,25 +209,27 @@ TEST(ReplacingFileStreamNamesTest, AMissingDirectoryFails) {
     EXPECT_FALSE(fs::exists(dir.Path() / "gone"));
 }
 
-// libcurl hands over 16 KB at a time; the disk sees whole blocks of a megabyte. The named
+// libcurl hands over 16 KB at a time; the disk sees whole blocks, many times larger. The named
 // temporary file shows what has reached the disk so far.
-TEST(ReplacingFileStreamBlocksTest, WritesReachTheDiskInBlocksOfAMegabyte) {
-    constexpr std::size_t kMegabyte = 1 << 20;
+TEST(ReplacingFileStreamBlocksTest, WritesReachTheDiskInWholeBlocks) {
+    constexpr std::size_t kBlock = ReplacingFileStream::kBlockSize;
+    constexpr std::size_t kPiece = 16 * 1024;
+    static_assert(kBlock >= 16 * kPiece);
     TempDir dir;
     ReplacingFileStream file(dir.Path().string(), "a.bin", TemporaryFile::Named);
     const std::set<std::string> names = Entries(dir.Path());
     ASSERT_EQ(names.size(), 1u);
     const fs::path temporary = dir.Path() / *names.begin();
     std::string content;
-    for (int i = 0; content.size() < 3 * kMegabyte + kMegabyte / 2; ++i) {
-        const std::string piece(16 * 1024, static_cast<char>('a' + i % 26));
+    for (int i = 0; content.size() < 3 * kBlock + kBlock / 2; ++i) {
+        const std::string piece(kPiece, static_cast<char>('a' + i % 26));
         file.Write(piece.data(), piece.size());
         content += piece;
-        ASSERT_EQ(fs::file_size(temporary), content.size() / kMegabyte * kMegabyte)
+        ASSERT_EQ(fs::file_size(temporary), content.size() / kBlock * kBlock)
             << "after " << content.size() << " bytes";
     }
     // A piece of a block or more, with nothing waiting, goes out as it is.
-    const std::string large(2 * kMegabyte + 5, 'L');
+    const std::string large(2 * kBlock + 5, 'L');
     ReplacingFileStream direct(dir.Path().string(), "b.bin", TemporaryFile::Named);
     direct.Write(large.data(), large.size());
     direct.Commit();

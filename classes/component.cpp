@@ -76,7 +76,7 @@ const std::string& TComponent::AsIdent(std::string_view name, const TPropertyVal
     return Expect<TIdent>(name, value, "an identifier").Name;
 }
 const std::vector<std::string>& TComponent::AsSet(std::string_view name,
-                                                   const TPropertyValue& value) {
+                                                  const TPropertyValue& value) {
     return Expect<TSetValue>(name, value, "a set").Members;
 }
 

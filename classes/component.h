@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classes/object.h"
+#include "classes/text_compare.h"
 
 namespace vendrisk {
 
@@ -25,9 +26,9 @@ struct TSetValue {  // a set such as [akTop, akLeft]
 using TPropertyValue = std::variant<std::int64_t, bool, std::string, TIdent, TSetValue>;
 
 // The handler methods of a form, by name. C++ has no published methods, so each form lists its
-// handlers here; a stored event is bound by looking its handler name up in this table. The value
-// holds the event's std::function type (TNotifyEvent, TKeyPressEvent, ...).
-using TMethodTable = std::map<std::string, std::any, std::less<>>;
+// handlers here; a stored event is bound by looking its handler name up in this table, without
+// regard to ASCII case. The value holds the event's std::function type (TNotifyEvent, ...).
+using TMethodTable = std::map<std::string, std::any, TextLess>;
 
 // A named object that owns the components created with it as owner and destroys them with itself.
 class TComponent : public TObject {
@@ -44,7 +45,9 @@ public:
     TComponent* Owner() const { return owner_; }
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
-    TComponent* Component(int index) const { return components_.at(static_cast<std::size_t>(index)); }
+    TComponent* Component(int index) const {
+        return components_.at(static_cast<std::size_t>(index));
+    }
     // The owned component of that name (compared ignoring ASCII case), or nullptr.
     TComponent* FindComponent(std::string_view name) const;
 
@@ -54,8 +57,9 @@ public:
     // Binds one stored event ("OnClick", ...) to a handler found in the root's method table.
     // Raises EReadError for an unknown event or a handler of the wrong kind.
     virtual void SetEvent(std::string_view name, const std::any& handler);
-    // Called by the stream reader for an object stored inside another: a control takes the enclosing
-    // control as its parent, a menu item joins the enclosing menu. Does nothing by default.
+    // Called by the stream reader for an object stored inside another: a control takes the
+    // enclosing control as its parent, a menu item joins the enclosing menu. Does nothing by
+    // default.
     virtual void SetParentComponent(TComponent* parent) { (void)parent; }
     // Called once every object of a stream has been read and bound.
     virtual void Loaded() {}
@@ -66,7 +70,8 @@ protected:
     static bool AsBoolean(std::string_view name, const TPropertyValue& value);
     static const std::string& AsString(std::string_view name, const TPropertyValue& value);
     static const std::string& AsIdent(std::string_view name, const TPropertyValue& value);
-    static const std::vector<std::string>& AsSet(std::string_view name, const TPropertyValue& value);
+    static const std::vector<std::string>& AsSet(std::string_view name,
+                                                 const TPropertyValue& value);
     template <typename Event>
     static Event AsEvent(std::string_view name, const std::any& handler);
     [[noreturn]] static void UnknownProperty(std::string_view name);

@@ -87,10 +87,8 @@ private:
     }
 
     const std::any& Handler(std::string_view method) const {
-        for (const auto& [name, handler] : methods_) {
-            if (SameText(name, method)) {
-                return handler;
-            }
+        if (auto it = methods_.find(method); it != methods_.end()) {
+            return it->second;
         }
         throw EReadError("method " + std::string(method) + " not found in " +
                          std::string(root_.ClassName()));

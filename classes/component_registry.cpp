@@ -2,26 +2,15 @@
 
 #include <map>
 
+#include "classes/text_compare.h"
+
 namespace vendrisk {
 
 namespace {
 
-struct LessIgnoringCase {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) {
-                return lower(a[i]) < lower(b[i]);
-            }
-        }
-        return a.size() < b.size();
-    }
-};
-
 // Created on first use, so classes may register from the initialisation of any module.
-std::map<std::string, TComponentFactory, LessIgnoringCase>& Classes() {
-    static std::map<std::string, TComponentFactory, LessIgnoringCase> classes;
+std::map<std::string, TComponentFactory, TextLess>& Classes() {
+    static std::map<std::string, TComponentFactory, TextLess> classes;
     return classes;
 }
 

@@ -31,7 +31,11 @@ bool IsIdentPart(char c) {
 
 std::string Shown(char c) {
     auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F ? "'" + std::string(1, c) + "'" : "#" + std::to_string(u);
+    if (u >= 0x20 && u < 0x7F) {
+        return std::string{'\'', c, '\''};
+    }
+    // Appended rather than "#" + ...: GCC 12 reports a false -Wrestrict on that form.
+    return std::string("#").append(std::to_string(u));
 }
 
 class Lexer {

@@ -65,7 +65,7 @@ void AppendString(std::string& out, std::string_view s) {
             i += n;
         } else {
             close();
-            out += "#" + std::to_string(c);
+            out.append("#").append(std::to_string(c));
             ++i;
         }
     }

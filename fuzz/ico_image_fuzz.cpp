@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (const vendrisk::IcoImage& image : vendrisk::DecodeIco(bytes)) {
         if (image.width < 1 || image.width > 256 || image.height < 1 || image.height > 256 ||
-            image.argb.size() != static_cast<std::size_t>(image.width) *
-                                     static_cast<std::size_t>(image.height)) {
+            image.argb.size() !=
+                static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
             std::abort();
         }
     }

@@ -19,7 +19,7 @@ public:
     ~TForm() override;
 
     // The class name the stored layout is registered under ("TForm1").
-    virtual std::string_view ClassName() const = 0;
+    std::string_view ClassName() const override = 0;
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);

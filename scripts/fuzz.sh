@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 dir="$root/build/fuzz"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDRISK_WERROR=ON \
     -DVENDRISK_FUZZ=ON >/dev/null
 cmake --build "$dir" --target fuzz_all -j4 >&2
 

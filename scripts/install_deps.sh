@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vendrisk needs on Debian. Quiet when all is there.
+# The program alone needs a compiler, cmake, Qt 6 Widgets, libcurl and ICU; the rest is for the
+# tests (GoogleTest, Xvfb and the X tools, ImageMagick's screenshots, the MinGW resource compiler),
+# the fuzzers (clang), the benchmarks' peer tools (ripgrep, curl), the format check, the
+# desktop-entry and AppStream validators, and the Debian package (file, for its library checks).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libcurl4-openssl-dev libicu-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    libgtest-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool xclip imagemagick libx11-dev
-    binutils-mingw-w64-x86-64 ripgrep curl python3
+    binutils-mingw-w64-x86-64 ripgrep curl
+    desktop-file-utils appstream file
 )
 
 missing=()

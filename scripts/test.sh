@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a normal build, once under ASan + UBSan.
+# Sets up, checks the format, builds and runs every test: once in the Release build users get,
+# once under ASan + UBSan; then builds the program alone as a packager does and checks its install.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_deps.sh"
@@ -12,6 +13,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 passed=0
 failed=0
+
+echo "=== format ==="
+"$root/scripts/check_format.sh" || status=1
+
 for flavour in release asan; do
     echo "=== $flavour build ==="
     dir=$("$root/scripts/build.sh" "$flavour")
@@ -27,10 +32,15 @@ for flavour in release asan; do
     failed=$((failed + bad))
 done
 
+# Without the test dependencies, installed into a staging folder and packaged.
+echo "=== program build, install and package ==="
+dir=$("$root/scripts/build.sh" program)
+"$root/scripts/check_install.sh" "$dir" || status=1
+
 # Each fuzz target for a short fixed time; scripts/fuzz.sh <seconds> runs them longer.
 echo "=== fuzz targets ==="
 "$root/scripts/fuzz.sh" 10 || status=1
 
-echo "=== both builds ==="
+echo "=== all builds ==="
 echo "tests: $passed passed, $failed failed"
 exit $status

@@ -4,6 +4,7 @@
 
 #include "classes/exception.h"
 #include "classes/stream.h"
+#include "classes/text_compare.h"
 
 namespace vendrisk {
 namespace {
@@ -39,6 +40,47 @@ TEST(Component, RejectsUnknownPropertiesAndWrongKinds) {
     EXPECT_THROW(c.SetProperty("Name", std::int64_t{3}), EReadError);
     EXPECT_THROW(c.SetProperty("Caption", std::string("x")), EReadError);
     EXPECT_THROW(c.SetEvent("OnClick", TNotifyEvent{}), EReadError);
+}
+
+// Names compare with ASCII letters without case and every other byte exactly; equality and the
+// order of the maps that are looked up by name agree.
+TEST(TextCompare, FoldsAsciiLettersOnlyAndOrdersAsItCompares) {
+    struct Case {
+        std::string_view a;
+        std::string_view b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Button1Click", "button1click", true},
+        {"TFORM1", "tform1", true},
+        {"", "", true},
+        {"Edit1", "Edit2", false},
+        {"Edit", "Edit1", false},
+        {"\xC9t\xE9", "\xE9T\xE9", false},  // no folding outside ASCII
+        {"@", "`", false},                  // the bytes next to 'A' and 'a' stay themselves
+        {"[", "{", false},
+    };
+    const TextLess less;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+        EXPECT_EQ(SameText(c.a, c.b), c.same);
+        EXPECT_EQ(SameText(c.b, c.a), c.same);
+        EXPECT_EQ(!less(c.a, c.b) && !less(c.b, c.a), c.same);
+        if (!c.same) {
+            EXPECT_NE(less(c.a, c.b), less(c.b, c.a));
+        }
+    }
+}
+
+TEST(TextCompare, MethodTableFindsAHandlerWhateverTheCase) {
+    TMethodTable methods;
+    methods["Button1Click"] = 1;
+    methods["Edit1KeyPress"] = 2;
+    methods["button1click"] = 3;  // the same name: replaces the first
+    EXPECT_EQ(methods.size(), 2u);
+    ASSERT_NE(methods.find("BUTTON1CLICK"), methods.end());
+    EXPECT_EQ(std::any_cast<int>(methods.find("BUTTON1CLICK")->second), 3);
+    EXPECT_EQ(methods.find("Edit1KeyPres"), methods.end());
 }
 
 TEST(MemoryStream, KeepsBytesExactly) {

@@ -53,7 +53,8 @@ XDesktop::XDesktop(const std::string& serverLogPath) {
                                  "0", "1024x768x24", "-nolisten", "tcp"},
         serverLogPath);
     writeEnd.Reset();
-    display_ = ":" + ReadDisplayNumber(readEnd.Get(), 30s);
+    // Appended rather than ":" + ...: GCC 12 reports a false -Wrestrict on that form.
+    display_ = std::string(":").append(ReadDisplayNumber(readEnd.Get(), 30s));
     ::setenv("DISPLAY", display_.c_str(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
 }

@@ -34,7 +34,8 @@ TEST(ResourceList, FoundEntryStaysValidWhileMoreAreAdded) {
     list.Add("TForm1", "FORMDATA", {"TPF0"});
     const TLResource* form = list.Find("TForm1");
     for (int i = 0; i < 1000; ++i) {
-        list.Add("R" + std::to_string(i), "X", {"x"});
+        // Appended rather than "R" + ...: GCC 12 reports a false -Wrestrict on that form.
+        list.Add(std::string("R").append(std::to_string(i)), "X", {"x"});
     }
     EXPECT_EQ(form, list.Find("tform1"));
     EXPECT_EQ(form->Value, "TPF0");

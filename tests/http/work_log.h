@@ -33,7 +33,10 @@ public:
     std::string Summary() const {
         std::string s;
         for (const Transfer& t : transfers) {
-            s += (s.empty() ? "" : " ") + std::to_string(t.size) + ":" + std::to_string(t.count);
+            if (!s.empty()) {
+                s += ' ';
+            }
+            s.append(std::to_string(t.size)).append(":").append(std::to_string(t.count));
         }
         return s;
     }

@@ -114,7 +114,8 @@ std::map<std::string, std::string> Attributes(std::string_view xml, std::string_
                                               int index) {
     std::size_t at = std::string_view::npos;
     std::size_t from = 0;
-    const std::string open = "<" + std::string(tag);
+    // Appended rather than "<" + ...: GCC 12 reports a false -Wrestrict on that form.
+    const std::string open = std::string("<").append(tag);
     for (int i = 0; i <= index; ++i) {
         at = xml.find(open, from);
         if (at == std::string_view::npos) {

@@ -170,7 +170,8 @@ TEST_F(ScanCommandTest, AddressIsFetchedExactlyAsTyped) {
     EXPECT_EQ(server.Requests().at(0).target, "/page%20");
     EXPECT_EQ(ListItems(), Items{trailing + "x"});
 
-    const std::string leading = " " + server.Url("/page");
+    // Appended rather than " " + ...: GCC 12 reports a false -Wrestrict on that form.
+    const std::string leading = std::string(" ").append(server.Url("/page"));
     const std::string expected = FailureOf(leading);
     ShowEarlierResults();
     messages.clear();

@@ -27,19 +27,31 @@ struct Layer {
 // A picture as a stack of filled shapes, the first at the bottom.
 using Scene = std::vector<Layer>;
 
-// A rendered picture.
+// What the scene's layers put on one pixel, the background left out: their mean colour and the
+// share of the pixel they cover (0 where only the background shows, 1 where it shows nowhere).
+struct Cover {
+    Colour colour;
+    double share = 0;
+};
+
+// A rendered picture: each pixel over the background, and the layers' cover of it alone for
+// pictures that keep the background transparent.
 class Canvas {
 public:
-    Canvas(int width, int height, std::vector<Colour> pixels);
+    Canvas(int width, int height, std::vector<Colour> pixels, std::vector<Cover> covers);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    Colour At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    Colour At(int x, int y) const { return pixels_[Index(x, y)]; }
+    Cover CoverAt(int x, int y) const { return covers_[Index(x, y)]; }
 
 private:
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * width_ + x); }
+
     int width_;
     int height_;
     std::vector<Colour> pixels_;
+    std::vector<Cover> covers_;
 };
 
 // Renders the scene over the background. Each pixel is the mean of a grid of samples, and each

@@ -2,6 +2,9 @@
 //   icon_generator <icon.ico> <image.bin> <pieces.cpp>
 // icon.ico is the complete ICO file, image.bin its image alone (what a Windows icon resource
 // holds) and pieces.cpp the ICO file in the pieces that the main program registers.
+//   icon_generator --png <folder> <size>...
+// draws the same picture square, <size> pixels wide, into <folder>/<size>.png for each size, with
+// the background transparent: the icons a desktop shows for the installed program.
 
 #include <array>
 #include <cstddef>
@@ -11,10 +14,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/icon/ico_writer.h"
 #include "tools/icon/picture.h"
 #include "tools/icon/pieces_source.h"
+#include "tools/icon/png_writer.h"
 
 namespace vendrisk {
 namespace {
@@ -35,9 +40,34 @@ void WriteFile(const std::string& path, std::string_view bytes) {
     }
 }
 
+// The largest square icon a desktop theme asks for.
+constexpr int kLargestSquare = 1024;
+
+int WritePngs(const std::string& folder, const std::vector<std::string>& sizes) {
+    for (const std::string& size_text : sizes) {
+        std::size_t used = 0;
+        int size = 0;
+        try {
+            size = std::stoi(size_text, &used);
+        } catch (const std::logic_error&) {
+            used = 0;
+        }
+        if (used != size_text.size() || size < 1 || size > kLargestSquare) {
+            std::cerr << "icon_generator: not an icon size: " << size_text << '\n';
+            return 2;
+        }
+        WriteFile(folder + "/" + size_text + ".png", EncodePng(DrawLinkGrabberIcon(size, size)));
+    }
+    return 0;
+}
+
 int Run(int argc, char** argv) {
+    if (argc >= 4 && std::string_view(argv[1]) == "--png") {
+        return WritePngs(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    }
     if (argc != 4) {
-        std::cerr << "usage: icon_generator <icon.ico> <image.bin> <pieces.cpp>\n";
+        std::cerr << "usage: icon_generator <icon.ico> <image.bin> <pieces.cpp>\n"
+                     "       icon_generator --png <folder> <size>...\n";
         return 2;
     }
     const std::string ico = EncodeIco(DrawLinkGrabberIcon(kIconWidth, kIconHeight));

@@ -253,24 +253,23 @@ int RecordedRequest::HeaderCount(std::string_view name) const {
 }
 
 LoopbackServer::LoopbackServer() {
-    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe2 failed");
     }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    wakeRead_.Reset(wake[0]);
+    wakeWrite_.Reset(wake[1]);
+    listenFd_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (listenFd_ < 0 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 64) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (!listenFd_.Valid() ||
+        ::bind(listenFd_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_.Get(), 64) != 0 ||
+        ::getsockname(listenFd_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         std::string error = std::strerror(errno);
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
-        ::close(wakeFds_[0]);
-        ::close(wakeFds_[1]);
         throw std::runtime_error("cannot listen on 127.0.0.1: " + error);
     }
     port_ = ntohs(address.sin_port);
@@ -279,15 +278,12 @@ LoopbackServer::LoopbackServer() {
 
 LoopbackServer::~LoopbackServer() {
     char stop = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeFds_[1], &stop, 1);
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_.Get(), &stop, 1);
     acceptor_.join();
     // The acceptor has ended, so no worker is added any more.
     for (std::thread& worker : workers_) {
         worker.join();
     }
-    ::close(listenFd_);
-    ::close(wakeFds_[0]);
-    ::close(wakeFds_[1]);
 }
 
 void LoopbackServer::Route(std::string path, Response response) {
@@ -310,8 +306,8 @@ int LoopbackServer::ConnectionCount() const {
 }
 
 void LoopbackServer::AcceptLoop() {
-    while (WaitFor(listenFd_, POLLIN, wakeFds_[0], -1) == Wait::Ready) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    while (WaitFor(listenFd_.Get(), POLLIN, wakeRead_.Get(), -1) == Wait::Ready) {
+        int fd = ::accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             continue;
         }
@@ -332,7 +328,8 @@ void LoopbackServer::Serve(int fd, int connection) {
         while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
             char chunk[16384];
             ssize_t n = -1;
-            if (buffer.size() < kMaxHead && WaitFor(fd, POLLIN, wakeFds_[0], -1) == Wait::Ready) {
+            if (buffer.size() < kMaxHead &&
+                WaitFor(fd, POLLIN, wakeRead_.Get(), -1) == Wait::Ready) {
                 n = ::recv(fd, chunk, sizeof chunk, 0);
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
                     continue;
@@ -378,7 +375,7 @@ std::optional<Response> LoopbackServer::Lookup(const std::string& target) const 
 LoopbackServer::Next LoopbackServer::Answer(int fd, const RecordedRequest& request) {
     Response response =
         Lookup(request.target).value_or(Response::Status(404, "Not Found", "no route"));
-    const int wake = wakeFds_[0];
+    const int wake = wakeRead_.Get();
     if (!response.raw.empty()) {
         return RunRaw(fd, wake, response.raw) ? Next::Close : Next::AlreadyClosed;
     }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "classes/unique_fd.h"
+
 namespace vendrisk::loopback {
 
 // How a scripted answer marks the end of its body.
@@ -105,8 +107,10 @@ private:
     Next Answer(int fd, const RecordedRequest& request);
     std::optional<Response> Lookup(const std::string& target) const;
 
-    int listenFd_ = -1;
-    int wakeFds_[2] = {-1, -1};  // a pipe that wakes every blocked thread when the server stops
+    // Closed after the destructor's body has joined every thread, or when the constructor fails.
+    UniqueFd listenFd_;
+    UniqueFd wakeRead_;  // a pipe that wakes every blocked thread when the server stops
+    UniqueFd wakeWrite_;
     std::uint16_t port_ = 0;
 
     mutable std::mutex mutex_;

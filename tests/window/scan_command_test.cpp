@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QProgressBar>
 
+#include "classes/unique_fd.h"
 #include "tests/support/loopback_server.h"
 #include "tests/window/main_window_fixture.h"
 
@@ -129,14 +130,14 @@ TEST_F(ScanCommandTest, SecondScanReplacesTheList) {
 
 TEST_F(ScanCommandTest, FailedFetchShowsItsOwnMessageAndChangesNothing) {
     // A port nobody listens on: bound, then closed again.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    UniqueFd probe(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
+    ASSERT_EQ(::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    probe.Reset();
     const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
     server.Route("/missing", Response::Status(404, "Not Found", "<a href=\"/x\">gone</a>"));

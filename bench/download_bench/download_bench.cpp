@@ -1,8 +1,10 @@
-// Prints how the download command compares with `curl -o` fetching the same files from the same
-// loopback server in the same run, and the program's peak memory while it downloads.
+// Prints how the download command compares with `curl -o` and `wget -O` fetching the same files
+// from the same loopback server in the same run, the work events per transfer and the progress
+// updates a second the window showed, and the program's peak memory while it downloads.
 //
-//   download_bench [--size-mb N] [--dir PATH]
+//   download_bench [--size-mb N] [--rounds N] [--dir PATH]
 //     --size-mb  size of the big file (default 1024)
+//     --rounds   rounds of the big file (default 5; the ten small files get two more)
 //     --dir      where both write their files (default: a new folder in the system temp folder)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -80,6 +88,18 @@ struct Bench {
     loopback::LoopbackServer& server;
     fs::path dir;
     long workEvents = 0;  // counted by Main's wrapper around the progress handler
+    Clock::time_point lastEvent{};
+    double longestGap = 0;  // seconds between two progress updates of one transfer
+
+    void NoteWorkEvent() {
+        const auto now = Clock::now();
+        if (workEvents > 0) {
+            longestGap =
+                std::max(longestGap, std::chrono::duration<double>(now - lastEvent).count());
+        }
+        lastEvent = now;
+        ++workEvents;
+    }
 
     // Downloads `paths` through the command; returns seconds and peak memory above the start.
     std::pair<double, double> Command(const std::vector<std::string>& paths) {
@@ -90,6 +110,7 @@ struct Bench {
         form.ListBox1->AssignItems(items);
         form.ListBox1->SelectAll();
         workEvents = 0;
+        longestGap = 0;
         const double before = StatusMb("VmRSS");
         ResetPeakMemory();
         const auto start = Clock::now();
@@ -108,6 +129,21 @@ struct Bench {
         return Run(args);
     }
 
+    std::optional<double> Wget(const std::vector<std::string>& paths) {
+        std::optional<double> total = 0.0;
+        for (const std::string& path : paths) {  // wget writes one named file per call
+            const std::optional<double> one =
+                Run({"wget", "--quiet", "--no-proxy", "--output-document",
+                     (dir / ("wget-" + fs::path(path).filename().string())).string(),
+                     server.Url(path)});
+            if (!one) {
+                return std::nullopt;
+            }
+            *total += *one;
+        }
+        return total;
+    }
+
     // Checks the sizes of the files that the command (and curl, unless `oursOnly`) wrote, then
     // removes them.
     bool Check(const std::vector<std::string>& paths, std::uintmax_t size, bool oursOnly = false) {
@@ -117,6 +153,7 @@ struct Bench {
             std::vector<fs::path> files{dir / name};
             if (!oursOnly) {
                 files.push_back(dir / ("curl-" + name));
+                files.push_back(dir / ("wget-" + name));
             }
             for (const fs::path& file : files) {
                 std::error_code error;
@@ -130,35 +167,40 @@ struct Bench {
         return ok;
     }
 
-    // Returns the best time of the download command.
+    // Returns the median time of the download command.
     double Compare(const char* title, const std::vector<std::string>& paths, std::uintmax_t size,
                    int rounds) {
         std::printf("%s\n", title);
-        double bestCurl = 1e30;
-        double bestOurs = 1e30;
+        std::vector<double> curls, wgets, ours;
         double peak = 0;
         for (int round = 1; round <= rounds; ++round) {
             const std::optional<double> curl = Curl(paths);
-            const auto [ours, extra] = Command(paths);
-            if (!curl) {
-                std::printf("  curl failed\n");
+            const std::optional<double> wget = Wget(paths);
+            const auto [seconds, extra] = Command(paths);
+            if (!curl || !wget) {
+                std::printf("  curl or wget failed\n");
                 return 0;
             }
             std::printf(
-                "  round %d: curl %.3f s, download command %.3f s (%.2fx), "
+                "  round %d: curl %.3f s, wget %.3f s, download command %.3f s (%.2fx curl); "
+                "%ld work events, %.0f progress updates a second, longest gap %.0f ms; "
                 "peak memory above start %.1f MB\n",
-                round, *curl, ours, ours / *curl, extra);
+                round, *curl, *wget, seconds, seconds / *curl, workEvents,
+                static_cast<double>(workEvents) / seconds, longestGap * 1000, extra);
             Check(paths, size);
-            bestCurl = std::min(bestCurl, *curl);
-            bestOurs = std::min(bestOurs, ours);
+            curls.push_back(*curl);
+            wgets.push_back(*wget);
+            ours.push_back(seconds);
             peak = std::max(peak, extra);
         }
+        const double curl = Median(curls);
+        const double command = Median(ours);
         std::printf(
-            "  best: curl %.3f s, download command %.3f s, ratio %.2fx; "
+            "  median: curl %.3f s, wget %.3f s, download command %.3f s: %.2fx curl, %.2fx wget; "
             "peak memory above start %.1f MB for %.1f MB files\n",
-            bestCurl, bestOurs, bestOurs / bestCurl, peak,
+            curl, Median(wgets), command, command / curl, command / Median(wgets), peak,
             static_cast<double>(size) / (1024.0 * 1024.0));
-        return bestOurs;
+        return command;
     }
 
     // The same download with the work events unbound: no progress text, no repaint, no pumping.
@@ -201,6 +243,7 @@ void ListCommands(TForm1& form) {
 
 int Main(int argc, char** argv) {
     long sizeMb = 1024;
+    int rounds = 5;
     std::optional<fs::path> chosen;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -208,6 +251,8 @@ int Main(int argc, char** argv) {
             sizeMb = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--dir") {
             chosen = argv[i + 1];
+        } else if (option == "--rounds") {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         }
     }
     std::string pattern = (fs::temp_directory_path() / "vendrisk-bench-XXXXXX").string();
@@ -237,13 +282,13 @@ int Main(int argc, char** argv) {
     Bench bench{*form, server, dir};
     const TWorkEvent progress = form->IdHTTP1->OnWork;
     form->IdHTTP1->OnWork = [&bench, progress](TObject* s, TWorkMode m, std::int64_t n) {
-        ++bench.workEvents;
+        bench.NoteWorkEvent();
         progress(s, m, n);
     };
     const double big = bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(),
-                                     {"/big.bin"}, bigSize, 3);
+                                     {"/big.bin"}, bigSize, rounds);
     bench.WithoutProgress("/big.bin", bigSize, big);
-    bench.Compare("Ten files of 1 MB", small, 1024 * 1024, 3);
+    bench.Compare("Ten files of 1 MB", small, 1024 * 1024, rounds + 2);
     ListCommands(*form);
 
     SetDirectoryDialogHook(nullptr);

@@ -6,6 +6,7 @@
 //     --size-mb  size of the big file (default 1024)
 //     --rounds   rounds of the big file (default 5; the ten small files get two more)
 //     --dir      where both write their files (default: a new folder in the system temp folder)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,7 +90,9 @@ struct Bench {
     fs::path dir;
     long workEvents = 0;  // counted by Main's wrapper around the progress handler
     Clock::time_point lastEvent{};
-    double longestGap = 0;  // seconds between two progress updates of one transfer
+    double longestGap = 0;      // seconds between two progress updates of one transfer
+    double handlerSeconds = 0;  // spent in the progress handler (text, caption, messages)
+    double afterLastEvent = 0;  // from the last progress update to the command's end (the save)
 
     void NoteWorkEvent() {
         const auto now = Clock::now();
@@ -111,11 +114,13 @@ struct Bench {
         form.ListBox1->SelectAll();
         workEvents = 0;
         longestGap = 0;
+        handlerSeconds = 0;
         const double before = StatusMb("VmRSS");
         ResetPeakMemory();
         const auto start = Clock::now();
         form.MenuItem1->Click();
         const double seconds = SecondsSince(start);
+        afterLastEvent = workEvents > 0 ? SecondsSince(lastEvent) : 0;
         return {seconds, StatusMb("VmHWM") - before};
     }
 
@@ -127,6 +132,26 @@ struct Bench {
             args.push_back(server.Url(path));
         }
         return Run(args);
+    }
+
+    // Syncs the files curl wrote, and their folder, as the command does before each rename:
+    // what curl would take to leave the same on the disk.
+    double SyncCurlFiles(const std::vector<std::string>& paths) {
+        const auto start = Clock::now();
+        for (const std::string& path : paths) {
+            const fs::path file = dir / ("curl-" + fs::path(path).filename().string());
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+            const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder >= 0) {
+                ::fsync(folder);
+                ::close(folder);
+            }
+        }
+        return SecondsSince(start);
     }
 
     std::optional<double> Wget(const std::vector<std::string>& paths) {
@@ -171,24 +196,33 @@ struct Bench {
     double Compare(const char* title, const std::vector<std::string>& paths, std::uintmax_t size,
                    int rounds) {
         std::printf("%s\n", title);
-        std::vector<double> curls, wgets, ours;
+        std::vector<double> curls, curlSyncs, wgets, ours;
         double peak = 0;
         for (int round = 1; round <= rounds; ++round) {
+            // Each starts with no dirty data of the one before waiting for the disk.
+            ::sync();
             const std::optional<double> curl = Curl(paths);
+            const double curlSync = SyncCurlFiles(paths);
+            ::sync();
             const std::optional<double> wget = Wget(paths);
+            ::sync();
             const auto [seconds, extra] = Command(paths);
             if (!curl || !wget) {
                 std::printf("  curl or wget failed\n");
                 return 0;
             }
             std::printf(
-                "  round %d: curl %.3f s, wget %.3f s, download command %.3f s (%.2fx curl); "
-                "%ld work events, %.0f progress updates a second, longest gap %.0f ms; "
+                "  round %d: curl %.3f s (then %.3f s to sync its files), wget %.3f s, "
+                "download command %.3f s (%.2fx curl); "
+                "%ld work events, %.0f progress updates a second, longest gap %.0f ms, "
+                "%.3f s in the progress handler, %.3f s from the last update to the end; "
                 "peak memory above start %.1f MB\n",
-                round, *curl, *wget, seconds, seconds / *curl, workEvents,
-                static_cast<double>(workEvents) / seconds, longestGap * 1000, extra);
+                round, *curl, curlSync, *wget, seconds, seconds / *curl, workEvents,
+                static_cast<double>(workEvents) / seconds, longestGap * 1000, handlerSeconds,
+                afterLastEvent, extra);
             Check(paths, size);
             curls.push_back(*curl);
+            curlSyncs.push_back(*curl + curlSync);
             wgets.push_back(*wget);
             ours.push_back(seconds);
             peak = std::max(peak, extra);
@@ -197,9 +231,12 @@ struct Bench {
         const double command = Median(ours);
         std::printf(
             "  median: curl %.3f s, wget %.3f s, download command %.3f s: %.2fx curl, %.2fx wget; "
-            "peak memory above start %.1f MB for %.1f MB files\n",
+            "peak memory above start %.1f MB for %.1f MB files\n"
+            "  curl with its files synced as the command syncs its own: %.3f s, the command "
+            "%.2fx that\n",
             curl, Median(wgets), command, command / curl, command / Median(wgets), peak,
-            static_cast<double>(size) / (1024.0 * 1024.0));
+            static_cast<double>(size) / (1024.0 * 1024.0), Median(curlSyncs),
+            command / Median(curlSyncs));
         return command;
     }
 
@@ -283,7 +320,9 @@ int Main(int argc, char** argv) {
     const TWorkEvent progress = form->IdHTTP1->OnWork;
     form->IdHTTP1->OnWork = [&bench, progress](TObject* s, TWorkMode m, std::int64_t n) {
         bench.NoteWorkEvent();
+        const auto start = Clock::now();
         progress(s, m, n);
+        bench.handlerSeconds += SecondsSince(start);
     };
     const double big = bench.Compare(("One file of " + std::to_string(sizeMb) + " MB").c_str(),
                                      {"/big.bin"}, bigSize, rounds);

@@ -15,7 +15,7 @@ public:
     virtual void Reserve(std::int64_t count) { (void)count; }
 };
 
-// A growable in-memory byte buffer; a large one is backed by huge pages where the system allows.
+// A growable in-memory byte buffer.
 class TMemoryStream : public TStream {
 public:
     void Write(const void* data, std::size_t count) override;

@@ -1,6 +1,10 @@
 #include "core/key_sort.h"
 
 #include <algorithm>
+#include <memory_resource>
+#include <vector>
+
+#include "core/large_blocks.h"
 
 namespace vendrisk {
 namespace {
@@ -27,8 +31,7 @@ bool Less(std::string_view a, std::string_view b, std::size_t depth) {
     return a.substr(std::min(depth, a.size())) < b.substr(std::min(depth, b.size()));
 }
 
-void SortItems(Item* first, Item* last, const std::vector<std::string_view>& keys,
-               std::size_t depth) {
+void SortItems(Item* first, Item* last, std::span<const std::string_view> keys, std::size_t depth) {
     if (last - first < kSmallRun || depth > kMaxDepth) {
         std::sort(first, last, [&](const Item& a, const Item& b) {
             return Less(keys[a.index], keys[b.index], depth);
@@ -60,17 +63,15 @@ void SortItems(Item* first, Item* last, const std::vector<std::string_view>& key
 
 }  // namespace
 
-void SortByKey(std::vector<std::uint32_t>::iterator first,
-               std::vector<std::uint32_t>::iterator last,
-               const std::vector<std::string_view>& keys) {
-    std::vector<Item> items;
-    items.reserve(static_cast<std::size_t>(last - first));
-    for (auto at = first; at != last; ++at) {
-        items.push_back(Item{0, *at});
+void SortByKey(std::span<std::uint32_t> order, std::span<const std::string_view> keys) {
+    std::pmr::vector<Item> items(LargeBlocks());
+    items.reserve(order.size());
+    for (const std::uint32_t index : order) {
+        items.push_back(Item{0, index});
     }
     SortItems(items.data(), items.data() + items.size(), keys, 0);
-    for (const Item& item : items) {
-        *first++ = item.index;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        order[i] = items[i].index;
     }
 }
 

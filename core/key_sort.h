@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace vendrisk {
 
@@ -13,8 +13,6 @@ namespace vendrisk {
 // Keys of links share long prefixes ("http://www.") that would make every comparison read the
 // same bytes of two keys far apart in memory. This sorts by eight key bytes at a time, held beside
 // each index, and only goes on to the next eight within runs that are still equal.
-void SortByKey(std::vector<std::uint32_t>::iterator first,
-               std::vector<std::uint32_t>::iterator last,
-               const std::vector<std::string_view>& keys);
+void SortByKey(std::span<std::uint32_t> order, std::span<const std::string_view> keys);
 
 }  // namespace vendrisk

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/key_sort.h"
+#include "core/large_blocks.h"
 #include "core/run_parts.h"
 
 namespace vendrisk {
@@ -60,7 +61,8 @@ bool SameBytes(const char* a, const TLinkEntry& entry) {
 
 }  // namespace
 
-TLinkList::Shard::Shard() : arena(kArenaBlock) {}
+TLinkList::Shard::Shard()
+    : arena(kArenaBlock, LargeBlocks()), entries(LargeBlocks()), table(LargeBlocks()) {}
 
 TLinkList::TLinkList(const TextCollation& collation, unsigned threads)
     : collation_(collation), threads_(threads) {}
@@ -87,7 +89,7 @@ bool TLinkList::Add(const TLinkEntry& entry) {
     return shards_[ShardOf(hash)].Add(entry, hash, collation_);
 }
 
-void TLinkList::AddAll(const std::vector<TLinkEntry>& entries) {
+void TLinkList::AddAll(std::span<const TLinkEntry> entries) {
     const unsigned parts = std::min<unsigned>(Parts(entries.size(), kAddsPerThread), kShards);
     if (parts == 1) {
         for (const TLinkEntry& entry : entries) {
@@ -97,7 +99,7 @@ void TLinkList::AddAll(const std::vector<TLinkEntry>& entries) {
     }
     // The hashes on all threads, each its share of the entries; then each thread adds, in the
     // order given, the entries of the shards it owns, so the first of equal entries stays.
-    std::vector<std::uint64_t> hashes(entries.size());
+    std::pmr::vector<std::uint64_t> hashes(entries.size(), LargeBlocks());
     RunParts(parts, [&](unsigned part) {
         const std::size_t from = entries.size() * part / parts;
         const std::size_t to = entries.size() * (part + 1) / parts;
@@ -213,8 +215,9 @@ void TLinkList::Shard::Insert(std::uint32_t index) {
 }
 
 void TLinkList::Shard::Grow() {
-    std::vector<std::uint32_t> old = std::move(table);
-    table.assign(std::max(kFirstTableSize, 2 * old.size()), 0);
+    std::pmr::vector<std::uint32_t> old = std::move(table);
+    table = std::pmr::vector<std::uint32_t>(std::max(kFirstTableSize, 2 * old.size()), 0,
+                                            LargeBlocks());
     const std::size_t mask = table.size() - 1;
     for (const std::uint32_t stored : old) {
         if (stored != 0) {
@@ -243,9 +246,13 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
 
     // Each part computes the keys of its share of the entries into a buffer of its own, with a
     // collation of its own, and sorts its share; the sorted shares are merged.
-    std::vector<std::uint32_t> order(count);
-    std::vector<std::string> buffers(parts);
-    std::vector<std::string_view> keys(count);
+    std::pmr::vector<std::uint32_t> order(count, LargeBlocks());
+    std::vector<std::pmr::string> buffers;
+    buffers.reserve(parts);
+    for (unsigned part = 0; part < parts; ++part) {
+        buffers.emplace_back(LargeBlocks());
+    }
+    std::pmr::vector<std::string_view> keys(count, LargeBlocks());
     std::vector<std::size_t> bounds(parts + 1);
     for (unsigned part = 0; part <= parts; ++part) {
         bounds[part] = count * part / parts;
@@ -253,7 +260,7 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
     RunParts(parts, [&](unsigned part) {
         const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
         const TextCollation& collation = own ? *own : collation_;
-        std::string& buffer = buffers[part];
+        std::pmr::string& buffer = buffers[part];
         std::vector<std::size_t> ends;
         ends.reserve(bounds[part + 1] - bounds[part]);
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
@@ -267,8 +274,7 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
             start = end;
             order[i] = static_cast<std::uint32_t>(i);
         }
-        SortByKey(order.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
-                  order.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), keys);
+        SortByKey(std::span(order).subspan(bounds[part], bounds[part + 1] - bounds[part]), keys);
     });
     const auto byKey = [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
     for (std::size_t width = 1; width < parts; width *= 2) {
@@ -306,8 +312,8 @@ std::vector<std::string> TLinkList::TakeEntries() {
         }
     }
     for (Shard& shard : shards_) {
-        shard.entries = {};
-        shard.table = {};
+        shard.entries = std::pmr::vector<Entry>(LargeBlocks());
+        shard.table = std::pmr::vector<std::uint32_t>(LargeBlocks());
         shard.variantKeys.clear();
         shard.arena.release();
     }

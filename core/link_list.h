@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,7 +42,7 @@ public:
     bool Add(std::string_view entry) { return Add({{}, entry}); }
     bool Add(const TLinkEntry& entry);
     // The same as adding each entry in turn.
-    void AddAll(const std::vector<TLinkEntry>& entries);
+    void AddAll(std::span<const TLinkEntry> entries);
 
     int Count() const;
 
@@ -67,8 +68,8 @@ private:
     struct Shard {
         Shard();
         std::pmr::monotonic_buffer_resource arena;
-        std::vector<Entry> entries;        // in the order they were added
-        std::vector<std::uint32_t> table;  // open addressing over entries: index + 1, 0 when free
+        std::pmr::vector<Entry> entries;        // in the order they were added
+        std::pmr::vector<std::uint32_t> table;  // open addressing over entries: index + 1, 0: free
         // Keys of entries that share folded bytes with another one, where that does not settle
         // equality.
         std::unordered_map<std::uint32_t, std::string> variantKeys;

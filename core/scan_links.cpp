@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "core/large_blocks.h"
+
 namespace vendrisk {
 
 void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list,
                const TProgressReceiver& onProgress) {
     const std::string keywordText = fields.KeywordText();
     std::optional<std::string> url;
-    std::vector<TLinkEntry> entries;
+    std::pmr::vector<TLinkEntry> entries(LargeBlocks());
     ScanPage(
         page,
         [&](std::string_view link) {

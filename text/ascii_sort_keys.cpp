@@ -23,9 +23,9 @@ bool IsPrintable(char c) {
 
 bool SameKeyAsCollator(const AsciiSortKeys& table, const UCollator* collator,
                        std::string_view text) {
-    std::string built;
+    std::pmr::string built;
     table.Append(text, built);
-    return built == IcuKey(collator, AnsiToWide(text));
+    return std::string_view(built) == IcuKey(collator, AnsiToWide(text));
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ std::size_t AsciiSortKeys::Length(std::string_view text) const {
     return length;
 }
 
-void AsciiSortKeys::Append(std::string_view text, std::string& key) const {
+void AsciiSortKeys::Append(std::string_view text, std::pmr::string& key) const {
     const std::size_t from = key.size();
     if (key.capacity() - from >= kMaxPrimary * text.size()) {
         // Each weight written as four bytes and the end moved on by its length; the key is cut

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ public:
     // The length of the key of a text that Covers() accepts.
     std::size_t Length(std::string_view text) const;
     // Appends the collator's key of a text that Covers() accepts.
-    void Append(std::string_view text, std::string& key) const;
+    void Append(std::string_view text, std::pmr::string& key) const;
 
 private:
     AsciiSortKeys() = default;

@@ -36,14 +36,14 @@ unsigned char FoldAnsiCase(unsigned char byte) {
     return kFold[byte];
 }
 
-void ReserveMore(std::string& buffer, std::size_t extra) {
+void ReserveMore(std::pmr::string& buffer, std::size_t extra) {
     const std::size_t needed = buffer.size() + extra;
     if (needed > buffer.capacity()) {
         buffer.reserve(std::max(needed, 2 * buffer.capacity()));
     }
 }
 
-void AppendFoldedAnsiCase(std::string_view ansi, std::string& out) {
+void AppendFoldedAnsiCase(std::string_view ansi, std::pmr::string& out) {
     ReserveMore(out, ansi.size());
     const std::size_t from = out.size();
     out.resize(from + ansi.size());
@@ -53,8 +53,10 @@ void AppendFoldedAnsiCase(std::string_view ansi, std::string& out) {
 }
 
 std::string FoldAnsiCase(std::string_view ansi) {
-    std::string folded;
-    AppendFoldedAnsiCase(ansi, folded);
+    std::string folded(ansi.size(), '\0');
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        folded[i] = static_cast<char>(kFold[static_cast<unsigned char>(ansi[i])]);
+    }
     return folded;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,12 @@ public:
     // memcmp order of the keys is the list order; two keys are equal exactly when the entries are
     // equal ignoring case.
     std::string SortKey(std::string_view ansiEntry) const {
-        std::string key;
+        std::pmr::string key;
         AppendSortKey(ansiEntry, key);
-        return key;
+        return std::string(key);
     }
-    // The same key appended to `keys`, so that many can share one buffer.
-    virtual void AppendSortKey(std::string_view ansiEntry, std::string& keys) const = 0;
+    // The same key appended to `keys`, so that many can share one buffer (from any memory).
+    virtual void AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const = 0;
 
     // True when entries that differ only in letter case always get the same key, so a list may
     // merge them without computing keys. Locales that give case variants different letters (the
@@ -35,10 +36,10 @@ public:
 // letter; every other byte as it is.
 unsigned char FoldAnsiCase(unsigned char byte);
 std::string FoldAnsiCase(std::string_view ansi);
-void AppendFoldedAnsiCase(std::string_view ansi, std::string& out);
+void AppendFoldedAnsiCase(std::string_view ansi, std::pmr::string& out);
 
 // Room for `extra` more bytes in a buffer that many keys share: doubles it, or grows it to exactly
 // what is needed when that is more (a very long link's key does not get twice its size).
-void ReserveMore(std::string& buffer, std::size_t extra);
+void ReserveMore(std::pmr::string& buffer, std::size_t extra);
 
 }  // namespace vendrisk

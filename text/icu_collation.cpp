@@ -83,7 +83,7 @@ std::unique_ptr<TextCollation> IcuCollation::Clone() const {
         new IcuCollation(clone, caseVariantsShareKey_, asciiKeys_));
 }
 
-void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::string& keys) const {
+void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const {
     if (collator_ == nullptr) {
         AppendFoldedAnsiCase(ansiEntry, keys);
         return;

@@ -100,6 +100,30 @@ void ProgressCost(TForm1& form, const std::string& page) {
         stepped * 1e3, updates, bar.Position(), bar.Max());
 }
 
+// Two parts of the command on their own: the fetch through the window's HTTP component, and the
+// list box taking the entries the last scan left in it.
+void Parts(TForm1& form, const std::string& url) {
+    std::vector<double> fetch;
+    std::vector<double> fill;
+    std::vector<std::string> entries;
+    for (int i = 0; i < form.ListBox1->Count(); ++i) {
+        entries.push_back(form.ListBox1->Item(i));
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto start = Clock::now();
+        form.IdHTTP1->Get(url);
+        form.IdHTTP1->Disconnect();
+        fetch.push_back(SecondsSince(start));
+        std::vector<std::string> copy = entries;
+        start = Clock::now();
+        form.ListBox1->Clear();
+        form.ListBox1->AssignItems(std::move(copy));
+        fill.push_back(SecondsSince(start));
+    }
+    std::printf("Parts (medians): fetch %.3f s, list box clear and fill with %zu entries %.3f s\n",
+                Median(fetch), entries.size(), Median(fill));
+}
+
 int Main(int argc, char** argv) {
     long sizeMb = 100;
     int rounds = 5;
@@ -159,6 +183,7 @@ int Main(int argc, char** argv) {
         "above start %.1f MB for a %.1f MB page\n",
         rounds, Median(peer), Median(ours), Median(ours) / Median(peer), peak,
         static_cast<double>(page.size()) / (1024.0 * 1024.0));
+    Parts(*form, url);
     ProgressCost(*form, page);
 
     SetMessageBoxHook(nullptr);

@@ -36,7 +36,7 @@ TEST(KeySortTest, SameOrderAsThePlainSort) {
             order[i] = i;
         }
         std::shuffle(order.begin(), order.end(), random);
-        SortByKey(order.begin(), order.end(), keys);
+        SortByKey(order, keys);
         for (std::uint32_t i = 0; i < order.size(); ++i) {
             ASSERT_EQ(order[i], i) << "round " << round;  // std::set holds them in byte order
         }

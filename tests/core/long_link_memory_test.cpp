@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/keyword_filter.h"
+#include "core/large_blocks.h"
 #include "core/link_list.h"
 #include "core/scan_links.h"
 #include "core/scan_page.h"
@@ -117,6 +118,7 @@ std::size_t PeakOfScan(const std::string& page, const FixedFields& fields,
 }
 
 TEST(LongLinkMemoryTest, TheScanHoldsFewCopiesOfALongLink) {
+    SetLargeBlocksFromHeap(true);  // every byte through the counted heap
     const std::unique_ptr<IcuCollation> collation = IcuCollation::ForLocale("en_US");
     ASSERT_TRUE(collation->HasAsciiKeyTable());
     const std::string body(kLinkLength, 'a');
@@ -150,6 +152,7 @@ TEST(LongLinkMemoryTest, TheScanHoldsFewCopiesOfALongLink) {
         EXPECT_LE(peak, c.copies * kLinkLength + (1 << 20))
             << "held " << static_cast<double>(peak) / kLinkLength << " link lengths";
     }
+    SetLargeBlocksFromHeap(false);
 }
 
 }  // namespace

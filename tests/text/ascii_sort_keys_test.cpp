@@ -55,9 +55,9 @@ TEST(AsciiSortKeysTest, TableKeysAreIcuKeys) {
                                       : alphabet[random() % alphabet.size()];
             }
             ASSERT_TRUE(AsciiSortKeys::Covers(text));
-            std::string built;
+            std::pmr::string built;
             table->Append(text, built);
-            ASSERT_EQ(built, IcuKey(collator.get(), AnsiToWide(text))) << text;
+            ASSERT_EQ(std::string(built), IcuKey(collator.get(), AnsiToWide(text))) << text;
             ASSERT_EQ(table->Length(text), built.size());
         }
     }

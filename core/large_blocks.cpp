@@ -1,0 +1,78 @@
+#include "core/large_blocks.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace vendrisk {
+namespace {
+
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t MappedSize(std::size_t bytes) {
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+std::atomic<bool> largeBlocksFromHeap{false};
+
+bool Mapped(std::size_t bytes, std::size_t alignment) {
+    return bytes >= kLargeBlock && alignment <= kHugePage && !largeBlocksFromHeap.load();
+}
+
+class LargeBlockResource : public std::pmr::memory_resource {
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (!Mapped(bytes, alignment)) {
+            return ::operator new(bytes, std::align_val_t(alignment));
+        }
+        // Mapped one huge page longer, then cut to a start on a huge-page boundary.
+        const std::size_t size = MappedSize(bytes);
+        void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+        if (aligned > start) {
+            ::munmap(mapped, aligned - start);
+        }
+        const std::uintptr_t end = aligned + size;
+        const std::uintptr_t mappedEnd = start + size + kHugePage;
+        if (mappedEnd > end) {
+            ::munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+        }
+#ifdef MADV_HUGEPAGE
+        ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // only a hint
+#endif
+        return reinterpret_cast<void*>(aligned);
+    }
+
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+        if (!Mapped(bytes, alignment)) {
+            ::operator delete(block, bytes, std::align_val_t(alignment));
+            return;
+        }
+        ::munmap(block, MappedSize(bytes));
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
+}  // namespace
+
+std::pmr::memory_resource* LargeBlocks() {
+    static LargeBlockResource resource;
+    return &resource;
+}
+
+void SetLargeBlocksFromHeap(bool fromHeap) {
+    largeBlocksFromHeap = fromHeap;
+}
+
+}  // namespace vendrisk

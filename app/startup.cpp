@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QGuiApplication>
 #include <tuple>
 
 #include "classes/resource_list.h"
@@ -15,6 +16,8 @@ int RunVendrisk(int argc, char** argv) {
     // The widget set and the application object come first, as the GUI library's own modules
     // would set them up before any module of the program.
     TApplication application(argc, argv);
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VENDRISK_APP_ID));
     // The window's module: an empty CurrentFileName and the layout "TForm1".
     InitializeMainWindowModule();
     // The icon goes into the resource list before the application object looks it up.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -34,6 +35,7 @@ struct Observed {
     std::vector<std::string> messages;
     bool loopWentOnAfterFailure = false;
     QImage applicationIcon;
+    QString desktopFileName;
 };
 Observed observed;
 
@@ -51,6 +53,7 @@ void WhenShown() {
     observed.formIsMainWindow = Form1 != nullptr && Application()->MainForm() == Form1;
     observed.formShown = Form1 != nullptr && Form1->Widget()->isVisible();
     observed.fileNameWhenShown = CurrentFileName;
+    observed.desktopFileName = QGuiApplication::desktopFileName();
     observed.applicationIcon = QApplication::windowIcon()
                                    .pixmap(QSize(104, 111))
                                    .toImage()
@@ -85,6 +88,8 @@ TEST(StartUp, RunsFromTheStoredLayoutAndEndsWhenTheWindowCloses) {
 
     EXPECT_TRUE(observed.formIsMainWindow);
     EXPECT_TRUE(observed.formShown);
+    // The installed desktop entry's name, so the desktop shows the entry's icon for the window.
+    EXPECT_EQ(observed.desktopFileName.toStdString(), VENDRISK_APP_ID);
     EXPECT_EQ(observed.fileNameWhenShown, std::optional<std::string>(""));
     EXPECT_EQ(observed.messages, std::vector<std::string>{"Handler failed on purpose"});
     EXPECT_TRUE(observed.loopWentOnAfterFailure);

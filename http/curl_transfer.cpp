@@ -142,11 +142,11 @@ void CurlTransfer::Waited() {
     if (start - lastPump_ < settings_.waitInterval) {
         return;
     }
+    lastPump_ = start;  // also with nobody to call: the next poll then sleeps a whole interval
     try {
         if (pendingCount_ > reportedCount_) {
             RaiseWork(pendingCount_);  // bytes that came since the last event, then silence
         } else if (settings_.onWaiting) {
-            lastPump_ = start;
             settings_.onWaiting();
         } else {
             return;

@@ -1,6 +1,7 @@
 // How often TIdHTTP raises its work events and wait calls: a human rate at full speed, every
 // arrival of a slow server, the last count of every transfer, and calls while the server is silent.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -176,6 +177,31 @@ TEST(IdHttpWaiting, CallsComeWhileTheServerIsSilent) {
     http.OnWaiting = [] { throw std::runtime_error("from the wait handler"); };
     EXPECT_THROW(http.Get(server.Url("/silent")), std::runtime_error);
     EXPECT_FALSE(http.Busy());
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Waiting for a silent server sleeps, with or without a wait handler: it does not spin.
+TEST(IdHttpWaiting, SilenceCostsNoProcessorTime) {
+    LoopbackServer server;
+    server.Route("/pause",
+                 Response::Raw({RawStep::Send("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabc"),
+                                RawStep::Pause(500ms), RawStep::Send("def"), RawStep::Close()}));
+    for (bool withHandler : {false, true}) {
+        SCOPED_TRACE(withHandler ? "with a wait handler" : "without one");
+        TIdHTTP http(nullptr);
+        if (withHandler) {
+            http.OnWaiting = [] {};
+        }
+        const double before = CpuSeconds();
+        EXPECT_EQ(http.Get(server.Url("/pause")), "abcdef");
+        EXPECT_LT(CpuSeconds() - before, 0.25);  // a spinning wait would take all 0.5 s
+    }
 }
 
 // A setting libcurl refuses fails the request with its name, before anything is sent.

@@ -9,12 +9,16 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "gui/dialogs.h"
+#include "tests/commands/temp_dir.h"
 #include "tests/support/loopback_server.h"
 #include "tests/window/main_window_fixture.h"
 
@@ -130,6 +134,39 @@ TEST_P(SilentServerTest, WindowStaysAliveAndCloseEndsTheFetch) {
     EXPECT_FALSE(form().Visible());
     EXPECT_FALSE(form().IdHTTP1->Busy());
     EXPECT_EQ(ListItems(), Items{"http://earlier/1"});
+}
+
+// The same for a download: the silent entry is dropped with no file and no message, and the walk
+// ends with the closed window.
+TEST_P(SilentServerTest, DownloadStaysAliveAndCloseEndsIt) {
+    testing::TempDir folder;
+    SetDirectoryDialogHook([&folder](const std::string&, const std::string&) {
+        return std::optional<std::string>(folder.Path().string());
+    });
+    SetList({Address(), server.Url("/after")}, {0, 1});
+    form().IdHTTP1->ConnectTimeout = 20s;
+    form().IdHTTP1->ReadTimeout = 20s;
+
+    Items steps;
+    const QObject context;
+    QTimer::singleShot(50, &context, [&] {
+        steps.push_back(form().IdHTTP1->Busy() ? "scan during the download" : "after");
+        form().Button1->Click();
+    });
+    QTimer::singleShot(150, &context, [&] {
+        steps.push_back(form().IdHTTP1->Busy() ? "close during the download" : "after");
+        form().Close();
+    });
+    form().MenuItem1->Click();
+    SetDirectoryDialogHook(nullptr);
+
+    EXPECT_EQ(steps, (Items{"scan during the download", "close during the download"}));
+    EXPECT_EQ(messages, Items{"A transfer is already in progress."});
+    EXPECT_FALSE(form().Panel1->Visible());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    for (const auto& request : server.Requests()) {
+        EXPECT_NE(request.target, "/after") << "the walk went on after the close";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SilentServerTest, ::testing::ValuesIn(SilenceCases()),

@@ -1,6 +1,7 @@
 #include "core/key_sort.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory_resource>
 #include <vector>
 
@@ -18,13 +19,37 @@ struct Item {
 constexpr std::ptrdiff_t kSmallRun = 32;
 // Keys equal this far are rare; they are sorted by plain comparison instead of going deeper.
 constexpr std::size_t kMaxDepth = 512;
+// From this many items a run is worth a pass to find its common part.
+constexpr std::ptrdiff_t kLargeRun = 256;
 
 std::uint64_t ChunkAt(std::string_view key, std::size_t depth) {
+    if (depth + 8 <= key.size()) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, key.data() + depth, 8);
+        return __builtin_bswap64(chunk);
+    }
     std::uint64_t chunk = 0;
     for (std::size_t i = depth; i < depth + 8; ++i) {
         chunk = (chunk << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return chunk;
+}
+
+// How many bytes from `depth` on all the run's keys have in common, as far as kMaxDepth.
+std::size_t CommonPart(const Item* first, const Item* last, std::span<const std::string_view> keys,
+                       std::size_t depth) {
+    const std::string_view reference = keys[first->index];
+    std::size_t end = std::min(reference.size(), kMaxDepth);
+    for (const Item* item = first + 1; item != last && end > depth; ++item) {
+        const std::string_view key = keys[item->index];
+        std::size_t at = depth;
+        const std::size_t bound = std::min(end, key.size());
+        while (at < bound && key[at] == reference[at]) {
+            ++at;
+        }
+        end = at;
+    }
+    return end > depth ? end - depth : 0;
 }
 
 bool Less(std::string_view a, std::string_view b, std::size_t depth) {
@@ -38,7 +63,11 @@ void SortItems(Item* first, Item* last, std::span<const std::string_view> keys, 
         });
         return;
     }
+    constexpr std::ptrdiff_t kAhead = 8;  // keys lie far apart: fetch a few ahead
     for (Item* item = first; item != last; ++item) {
+        if (last - item > kAhead) {
+            __builtin_prefetch(keys[item[kAhead].index].data() + depth);
+        }
         item->chunk = ChunkAt(keys[item->index], depth);
     }
     std::sort(first, last, [](const Item& a, const Item& b) { return a.chunk < b.chunk; });
@@ -55,7 +84,12 @@ void SortItems(Item* first, Item* last, std::span<const std::string_view> keys, 
             std::sort(run, longer, [&](const Item& a, const Item& b) {
                 return keys[a.index].size() < keys[b.index].size();
             });
-            SortItems(longer, end, keys, depth + 8);
+            // A large run often shares much more than eight bytes (the keys of one site's
+            // addresses): one pass finds how much, and the next level starts after it.
+            const std::size_t next = end - longer >= kLargeRun
+                                         ? depth + 8 + CommonPart(longer, end, keys, depth + 8)
+                                         : depth + 8;
+            SortItems(longer, end, keys, next);
         }
         run = end;
     }

@@ -1,6 +1,7 @@
 #include "core/link_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -12,29 +13,79 @@
 namespace vendrisk {
 namespace {
 
-constexpr std::size_t kArenaBlock = 1 << 20;
+// The first block of a shard's arena; later ones grow geometrically.
+constexpr std::size_t kArenaBlock = 64 * 1024;
 constexpr std::size_t kFirstTableSize = 1024;
 // Below this much work per thread, fewer threads: starting one costs more.
 constexpr std::size_t kAddsPerThread = 32768;
 constexpr std::size_t kKeysPerThread = 8192;
+// An entry longer than this has its key in a block of its own.
+constexpr std::size_t kLongEntry = 64 * 1024;
 
+// A hash of the case-folded bytes, eight at a time. The bytes are taken as one stream however
+// they are split between calls, so an entry hashes the same from a prefix and a rest as whole.
 class FoldedHasher {
 public:
     void Add(std::string_view bytes) {
-        for (const char c : bytes) {
-            hash_ = (hash_ ^ FoldAnsiCase(static_cast<unsigned char>(c))) * 0x100000001b3ull;
+        const char* at = bytes.data();
+        std::size_t left = bytes.size();
+        total_ += left;
+        for (; carried_ != 0 && left > 0; --left) {
+            Push(*at++);
+        }
+        for (; left >= 8; left -= 8, at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            Mix(FoldWord(word));
+        }
+        for (; left > 0; --left) {
+            Push(*at++);
         }
     }
     std::uint64_t Value() const {
-        std::uint64_t h = hash_;
+        std::uint64_t h = carried_ != 0 ? Mixed(hash_, carry_) : hash_;
+        h ^= total_;
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
         h ^= h >> 33;
         return h;
     }
 
 private:
-    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+    // Bytes below 0x80 folded all eight at once: the capitals A to Z get 0x20 added.
+    static std::uint64_t FoldWord(std::uint64_t word) {
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+        if ((word & kHighBits) == 0) {
+            const std::uint64_t atLeastA = word + 0x3f3f3f3f3f3f3f3full;  // byte + 0x80 - 'A'
+            const std::uint64_t pastZ = word + 0x2525252525252525ull;     // byte + 0x80 - '['
+            return word | (((atLeastA & ~pastZ) & kHighBits) >> 2);
+        }
+        std::uint64_t folded = 0;
+        for (int i = 7; i >= 0; --i) {
+            folded = (folded << 8) | FoldAnsiCase(static_cast<unsigned char>(word >> (8 * i)));
+        }
+        return folded;
+    }
+    static std::uint64_t Mixed(std::uint64_t hash, std::uint64_t word) {
+        const std::uint64_t h = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
+    }
+    void Mix(std::uint64_t word) { hash_ = Mixed(hash_, word); }
+    void Push(char c) {
+        carry_ |= std::uint64_t{FoldAnsiCase(static_cast<unsigned char>(c))} << (8 * carried_);
+        if (++carried_ == 8) {
+            Mix(carry_);
+            carry_ = 0;
+            carried_ = 0;
+        }
+    }
+
+    std::uint64_t hash_ = 0x243f6a8885a308d3ull;
+    std::uint64_t carry_ = 0;
+    unsigned carried_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 std::uint64_t FoldedHash(const TLinkEntry& entry) {
@@ -91,12 +142,6 @@ bool TLinkList::Add(const TLinkEntry& entry) {
 
 void TLinkList::AddAll(std::span<const TLinkEntry> entries) {
     const unsigned parts = std::min<unsigned>(Parts(entries.size(), kAddsPerThread), kShards);
-    if (parts == 1) {
-        for (const TLinkEntry& entry : entries) {
-            Add(entry);
-        }
-        return;
-    }
     // The hashes on all threads, each its share of the entries; then each thread adds, in the
     // order given, the entries of the shards it owns, so the first of equal entries stays.
     std::pmr::vector<std::uint64_t> hashes(entries.size(), LargeBlocks());
@@ -110,7 +155,15 @@ void TLinkList::AddAll(std::span<const TLinkEntry> entries) {
     RunParts(parts, [&](unsigned part) {
         const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
         const TextCollation& collation = own ? *own : collation_;
+        // The table slot of an entry a few ahead is fetched while this one is added.
+        constexpr std::size_t kAhead = 8;
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + kAhead < entries.size()) {
+                const std::uint64_t ahead = hashes[i + kAhead];
+                if (ShardOf(ahead) % parts == part) {
+                    shards_[ShardOf(ahead)].Prefetch(ahead);
+                }
+            }
             const std::size_t shard = ShardOf(hashes[i]);
             if (shard % parts == part) {
                 shards_[shard].Add(entries[i], hashes[i], collation);
@@ -138,22 +191,33 @@ bool TLinkList::Shard::Add(const TLinkEntry& entry, std::uint64_t hash,
     return true;
 }
 
+void TLinkList::Shard::Prefetch(std::uint64_t hash) const {
+    if (!table.empty()) {
+        __builtin_prefetch(&table[Tag(hash) & (table.size() - 1)]);
+    }
+}
+
 std::uint32_t TLinkList::Shard::Find(const TLinkEntry& entry, std::uint64_t hash) const {
     if (table.empty()) {
         return kNoEntry;
     }
     const std::size_t length = entry.prefix.size() + entry.rest.size();
+    const std::uint64_t tag = Tag(hash);
     const std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t stored = table[slot];
+    for (std::size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t stored = table[slot];
         if (stored == 0) {
             return kNoEntry;
         }
-        const Entry& candidate = entries[stored - 1];
+        if ((stored >> 32) != tag) {
+            continue;  // told apart without reading the entry
+        }
+        const auto index = static_cast<std::uint32_t>(stored) - 1;
+        const Entry& candidate = entries[index];
         if (candidate.foldedHash == hash && candidate.length == length &&
             FoldedEqual(candidate.data, entry.prefix) &&
             FoldedEqual(candidate.data + entry.prefix.size(), entry.rest)) {
-            return stored - 1;
+            return index;
         }
     }
 }
@@ -194,8 +258,15 @@ std::uint32_t TLinkList::Shard::Store(const TLinkEntry& entry, std::uint64_t has
         throw std::length_error("Too many links for the link list");
     }
     const std::size_t length = entry.prefix.size() + entry.rest.size();
-    // One spare byte: the arena is never asked for zero bytes.
-    auto* data = static_cast<char*>(arena.allocate(length + 1, 1));
+    // One spare byte: the arena is never asked for zero bytes. A very long entry gets a block of
+    // exactly its size instead: the arena would round it up to the next power of two.
+    char* data = nullptr;
+    if (length > kLongEntry) {
+        longEntries.push_back(std::make_unique_for_overwrite<char[]>(length));
+        data = longEntries.back().get();
+    } else {
+        data = static_cast<char*>(arena.allocate(length + 1, 1));
+    }
     std::copy(entry.prefix.begin(), entry.prefix.end(), data);
     std::copy(entry.rest.begin(), entry.rest.end(), data + entry.prefix.size());
     entries.push_back(Entry{data, length, hash, kNoEntry});
@@ -206,22 +277,23 @@ void TLinkList::Shard::Insert(std::uint32_t index) {
     if (2 * (entries.size() + 1) > table.size()) {
         Grow();
     }
+    const std::uint64_t tag = Tag(entries[index].foldedHash);
     const std::size_t mask = table.size() - 1;
-    std::size_t slot = entries[index].foldedHash & mask;
+    std::size_t slot = tag & mask;
     while (table[slot] != 0) {
         slot = (slot + 1) & mask;
     }
-    table[slot] = index + 1;
+    table[slot] = (tag << 32) | (index + 1);
 }
 
 void TLinkList::Shard::Grow() {
-    std::pmr::vector<std::uint32_t> old = std::move(table);
-    table = std::pmr::vector<std::uint32_t>(std::max(kFirstTableSize, 2 * old.size()), 0,
+    std::pmr::vector<std::uint64_t> old = std::move(table);
+    table = std::pmr::vector<std::uint64_t>(std::max(kFirstTableSize, 2 * old.size()), 0,
                                             LargeBlocks());
     const std::size_t mask = table.size() - 1;
-    for (const std::uint32_t stored : old) {
+    for (const std::uint64_t stored : old) {
         if (stored != 0) {
-            std::size_t slot = entries[stored - 1].foldedHash & mask;
+            std::size_t slot = (stored >> 32) & mask;
             while (table[slot] != 0) {
                 slot = (slot + 1) & mask;
             }
@@ -248,6 +320,7 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
     // collation of its own, and sorts its share; the sorted shares are merged.
     std::pmr::vector<std::uint32_t> order(count, LargeBlocks());
     std::vector<std::pmr::string> buffers;
+    std::vector<std::vector<std::pmr::string>> longKeys(parts);
     buffers.reserve(parts);
     for (unsigned part = 0; part < parts; ++part) {
         buffers.emplace_back(LargeBlocks());
@@ -260,17 +333,27 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
     RunParts(parts, [&](unsigned part) {
         const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
         const TextCollation& collation = own ? *own : collation_;
+        // The keys one after the other in the part's buffer; the key of a very long entry in a
+        // block of its own, so that the buffer never doubles a huge size.
         std::pmr::string& buffer = buffers[part];
         std::vector<std::size_t> ends;
         ends.reserve(bounds[part + 1] - bounds[part]);
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
-            collation.AppendSortKey(views[i], buffer);
+            if (views[i].size() > kLongEntry) {
+                longKeys[part].emplace_back(LargeBlocks());
+                collation.AppendSortKey(views[i], longKeys[part].back());
+            } else {
+                collation.AppendSortKey(views[i], buffer);
+            }
             ends.push_back(buffer.size());
         }
         std::size_t start = 0;
+        std::size_t nextLong = 0;
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
             const std::size_t end = ends[i - bounds[part]];
-            keys[i] = std::string_view(buffer).substr(start, end - start);
+            keys[i] = views[i].size() > kLongEntry
+                          ? std::string_view(longKeys[part][nextLong++])
+                          : std::string_view(buffer).substr(start, end - start);
             start = end;
             order[i] = static_cast<std::uint32_t>(i);
         }
@@ -306,15 +389,21 @@ std::vector<std::string> TLinkList::TakeEntries() {
     std::vector<std::string> taken;
     {
         const std::vector<std::string_view> sorted = SortedViews();
-        taken.reserve(sorted.size());
-        for (const std::string_view entry : sorted) {
-            taken.emplace_back(entry);
-        }
+        // One string per entry: a heap block each, made on all threads for a large list.
+        taken.resize(sorted.size());
+        const unsigned parts = Parts(sorted.size(), kKeysPerThread);
+        RunParts(parts, [&](unsigned part) {
+            const std::size_t to = sorted.size() * (part + 1) / parts;
+            for (std::size_t i = sorted.size() * part / parts; i < to; ++i) {
+                taken[i].assign(sorted[i]);
+            }
+        });
     }
     for (Shard& shard : shards_) {
         shard.entries = std::pmr::vector<Entry>(LargeBlocks());
-        shard.table = std::pmr::vector<std::uint32_t>(LargeBlocks());
+        shard.table = std::pmr::vector<std::uint64_t>(LargeBlocks());
         shard.variantKeys.clear();
+        shard.longEntries.clear();
         shard.arena.release();
     }
     return taken;

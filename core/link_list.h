@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <span>
 #include <string>
@@ -68,14 +69,18 @@ private:
     struct Shard {
         Shard();
         std::pmr::monotonic_buffer_resource arena;
-        std::pmr::vector<Entry> entries;        // in the order they were added
-        std::pmr::vector<std::uint32_t> table;  // open addressing over entries: index + 1, 0: free
+        std::pmr::vector<Entry> entries;  // in the order they were added
+        // Open addressing over the entries: the hash's upper half, then index + 1; 0 when free.
+        // The slot comes from the upper half too, so the table grows without reading entries.
+        std::pmr::vector<std::uint64_t> table;
         // Keys of entries that share folded bytes with another one, where that does not settle
         // equality.
         std::unordered_map<std::uint32_t, std::string> variantKeys;
+        std::vector<std::unique_ptr<char[]>> longEntries;  // the bytes of very long entries
 
         bool Add(const TLinkEntry& entry, std::uint64_t hash, const TextCollation& collation);
         std::uint32_t Find(const TLinkEntry& entry, std::uint64_t hash) const;
+        void Prefetch(std::uint64_t hash) const;
         bool IsNewVariant(std::uint32_t first, const TLinkEntry& entry,
                           const TextCollation& collation);
         const std::string& VariantKey(std::uint32_t index, const TextCollation& collation);
@@ -85,6 +90,7 @@ private:
     };
 
     static std::size_t ShardOf(std::uint64_t hash) { return hash >> 60; }
+    static std::uint64_t Tag(std::uint64_t hash) { return hash >> 32; }
     unsigned Parts(std::size_t work, std::size_t perPart) const;
     std::vector<std::string_view> SortedViews() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -32,9 +33,39 @@ public:
     virtual std::unique_ptr<TextCollation> Clone() const = 0;
 };
 
+namespace detail {
+
+constexpr unsigned char FoldByte(unsigned char b) {
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) {
+        return static_cast<unsigned char>(b + 0x20);
+    }
+    switch (b) {
+        case 0x8A:  // Š
+        case 0x8C:  // Œ
+        case 0x8E:  // Ž
+            return static_cast<unsigned char>(b + 0x10);
+        case 0x9F:  // Ÿ
+            return 0xFF;
+        default:
+            return b;
+    }
+}
+
+inline constexpr std::array<unsigned char, 256> kAnsiFold = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        table[b] = FoldByte(static_cast<unsigned char>(b));
+    }
+    return table;
+}();
+
+}  // namespace detail
+
 // Each Windows-1252 capital letter (A-Z, the Latin-1 capitals, Š, Œ, Ž, Ÿ) replaced by its small
 // letter; every other byte as it is.
-unsigned char FoldAnsiCase(unsigned char byte);
+inline unsigned char FoldAnsiCase(unsigned char byte) {
+    return detail::kAnsiFold[byte];
+}
 std::string FoldAnsiCase(std::string_view ansi);
 void AppendFoldedAnsiCase(std::string_view ansi, std::pmr::string& out);
 

@@ -125,6 +125,10 @@ TEST(LongLinkMemoryTest, TheScanHoldsFewCopiesOfALongLink) {
     const std::string accented = std::string(kLinkLength / 2, 'a') + "\xe9" +
                                  std::string(kLinkLength / 2, 'b');  // no table key: ICU's
     const std::string tail = "\">x</a></body></html>\n";
+    std::string shortLinks;
+    for (int i = 0; i < 100; ++i) {
+        shortLinks += "<a href=\"/" + std::to_string(i) + "\">x</a>";
+    }
     const struct Case {
         const char* what;
         std::string page;
@@ -142,6 +146,11 @@ TEST(LongLinkMemoryTest, TheScanHoldsFewCopiesOfALongLink) {
         {"beside short links", "<a href=\"/x\">x</a><a href=\"/" + body + tail, "", 2, 4},
         {"beside short links, not ASCII",
          "<a href=\"/x\">x</a><a href=\"/y\">y</a><a href=\"/" + accented + tail, "", 3, 6},
+        // Keys are made in an order of their own: some before the long one, some after.
+        {"among many short links", shortLinks + "<a href=\"/" + body + tail + shortLinks, "", 101,
+         4},
+        {"among many short links, not ASCII",
+         shortLinks + "<a href=\"/" + accented + tail + shortLinks, "", 101, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

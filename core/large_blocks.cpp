@@ -53,7 +53,8 @@ private:
 
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
         if (!Mapped(bytes, alignment)) {
-            ::operator delete(block, bytes, std::align_val_t(alignment));
+            // Unsized: clang declares the sized form only with -fsized-deallocation.
+            ::operator delete(block, std::align_val_t(alignment));
             return;
         }
         ::munmap(block, MappedSize(bytes));

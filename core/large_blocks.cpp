@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace vendrisk {
 namespace {
@@ -22,14 +24,58 @@ bool Mapped(std::size_t bytes, std::size_t alignment) {
     return bytes >= kLargeBlock && alignment <= kHugePage && !largeBlocksFromHeap.load();
 }
 
+// Freed mapped blocks kept for the next scan, up to a limit. Their pages are given back lazily
+// (MADV_FREE): the system takes them when it needs memory, and until then a block is used again
+// without a fault on its first touch.
+class FreedBlocks {
+public:
+    void* Take(std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        for (auto at = blocks_.begin(); at != blocks_.end(); ++at) {
+            if (at->size == size) {
+                void* block = at->block;
+                kept_ -= size;
+                blocks_.erase(at);
+                return block;
+            }
+        }
+        return nullptr;
+    }
+    bool Keep(void* block, std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        if (kept_ + size > kLimit) {
+            return false;
+        }
+#ifdef MADV_FREE
+        ::madvise(block, size, MADV_FREE);
+#endif
+        blocks_.push_back({block, size});
+        kept_ += size;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kLimit = std::size_t{128} << 20;
+    struct Block {
+        void* block;
+        std::size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<Block> blocks_;
+    std::size_t kept_ = 0;
+};
+
 class LargeBlockResource : public std::pmr::memory_resource {
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         if (!Mapped(bytes, alignment)) {
             return ::operator new(bytes, std::align_val_t(alignment));
         }
-        // Mapped one huge page longer, then cut to a start on a huge-page boundary.
         const std::size_t size = MappedSize(bytes);
+        if (void* block = freed_.Take(size)) {
+            return block;
+        }
+        // Mapped one huge page longer, then cut to a start on a huge-page boundary.
         void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) {
@@ -57,12 +103,16 @@ private:
             ::operator delete(block, std::align_val_t(alignment));
             return;
         }
-        ::munmap(block, MappedSize(bytes));
+        if (!freed_.Keep(block, MappedSize(bytes))) {
+            ::munmap(block, MappedSize(bytes));
+        }
     }
 
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
         return this == &other;
     }
+
+    FreedBlocks freed_;
 };
 
 }  // namespace

@@ -336,6 +336,13 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
         // The keys one after the other in the part's buffer; the key of a very long entry in a
         // block of its own, so that the buffer never doubles a huge size.
         std::pmr::string& buffer = buffers[part];
+        // Room for the keys at once, as far as their length can be told: a key is at most a few
+        // bytes per character. Only what is written is ever touched.
+        std::size_t room = 0;
+        for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+            room += views[i].size() <= kLongEntry ? 4 * views[i].size() + 16 : 0;
+        }
+        buffer.reserve(room);
         std::vector<std::size_t> ends;
         ends.reserve(bounds[part + 1] - bounds[part]);
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {

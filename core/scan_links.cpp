@@ -12,7 +12,16 @@ void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list
                const TProgressReceiver& onProgress) {
     const std::string keywordText = fields.KeywordText();
     std::optional<std::string> url;
-    std::pmr::vector<TLinkEntry> entries(LargeBlocks());
+    // The links go to the list in batches, in page order: memory for one batch, used again.
+    constexpr std::size_t kBatch = std::size_t{1} << 18;
+    std::pmr::vector<TLinkEntry> batch(LargeBlocks());
+    const auto add = [&](TLinkEntry entry) {
+        batch.push_back(entry);
+        if (batch.size() == kBatch) {
+            list.AddAll(batch);
+            batch.clear();
+        }
+    };
     ScanPage(
         page,
         [&](std::string_view link) {
@@ -20,16 +29,16 @@ void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list
                 return;
             }
             if (!NeedsUrlPrefix(link)) {
-                entries.push_back({{}, link});
+                add({{}, link});
                 return;
             }
             if (!url) {
                 url = fields.UrlText();
             }
-            entries.push_back({*url, link});
+            add({*url, link});
         },
         onProgress);
-    list.AddAll(entries);
+    list.AddAll(batch);
 }
 
 }  // namespace vendrisk

@@ -3,9 +3,10 @@
 // server in the same run; the program's peak memory during the scan; and what the progress bar's
 // position updates cost.
 //
-//   scan_e2e_bench [--size-mb N] [--rounds N]
+//   scan_e2e_bench [--size-mb N] [--rounds N] [--one-link]
 //     --size-mb  size of the generated page (default 100)
 //     --rounds   rounds of both, of which the medians are compared (default 5)
+//     --one-link a page of that size that is almost all one link
 #include <QByteArray>
 #include <QProgressBar>
 #include <QtGlobal>
@@ -127,12 +128,15 @@ void Parts(TForm1& form, const std::string& url) {
 int Main(int argc, char** argv) {
     long sizeMb = 100;
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool oneLink = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--size-mb") {
-            sizeMb = std::strtol(argv[i + 1], nullptr, 10);
-        } else if (option == "--rounds") {
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--one-link") {
+            oneLink = true;
+        } else if (option == "--size-mb" && i + 1 < argc) {
+            sizeMb = std::strtol(argv[++i], nullptr, 10);
+        } else if (option == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         }
     }
 
@@ -145,7 +149,8 @@ int Main(int argc, char** argv) {
     std::vector<std::string> messages;
     SetMessageBoxHook([&messages](const std::string& text) { messages.push_back(text); });
 
-    const std::string page = bench::SyntheticPage(static_cast<std::size_t>(sizeMb) << 20);
+    const auto bytes = static_cast<std::size_t>(sizeMb) << 20;
+    const std::string page = oneLink ? bench::OneLinkPage(bytes) : bench::SyntheticPage(bytes);
     loopback::LoopbackServer server;
     server.Route("/dir/page.html", loopback::Response::Ok(page));
     const std::string url = server.Url("/dir/page.html");

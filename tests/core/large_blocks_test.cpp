@@ -30,5 +30,18 @@ TEST(LargeBlocksTest, BlocksAreWritableAndAligned) {
     SetLargeBlocksFromHeap(false);
 }
 
+// A large block freed is used again for the next one of its size, and is whole and writable.
+TEST(LargeBlocksTest, AFreedBlockServesTheNextOfItsSize) {
+    constexpr std::size_t kSize = (std::size_t{37} << 20) + 5;  // a size nothing else asks for
+    void* first = LargeBlocks()->allocate(kSize, 8);
+    std::memset(first, 1, kSize);
+    LargeBlocks()->deallocate(first, kSize, 8);
+    void* second = LargeBlocks()->allocate(kSize, 8);
+    EXPECT_EQ(second, first);
+    std::memset(second, 2, kSize);
+    EXPECT_EQ(static_cast<unsigned char*>(second)[kSize - 1], 2);
+    LargeBlocks()->deallocate(second, kSize, 8);
+}
+
 }  // namespace
 }  // namespace vendrisk

@@ -49,38 +49,37 @@ std::unique_ptr<IcuCollation> IcuCollation::ForUserLocale() {
 std::unique_ptr<IcuCollation> IcuCollation::ForLocale(std::string_view localeName) {
     const std::string locale = ToIcuLocale(localeName);
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(locale.c_str(), &status);
+    CollatorHolder collator(ucol_open(locale.c_str(), &status));
     if (U_FAILURE(status)) {
-        collator = nullptr;
+        collator.reset();
     } else {
         // Secondary strength: accents count, case does not.
-        ucol_setStrength(collator, UCOL_SECONDARY);
+        ucol_setStrength(collator.get(), UCOL_SECONDARY);
     }
-    const bool share = collator == nullptr || CaseVariantsShareIcuKey(collator);
+    const bool share = collator == nullptr || CaseVariantsShareIcuKey(collator.get());
     std::optional<AsciiSortKeys> asciiKeys;
     if (collator != nullptr) {
-        asciiKeys = AsciiSortKeys::Derive(collator);
+        asciiKeys = AsciiSortKeys::Derive(collator.get());
     }
-    return std::unique_ptr<IcuCollation>(new IcuCollation(collator, share, std::move(asciiKeys)));
+    return std::unique_ptr<IcuCollation>(
+        new IcuCollation(std::move(collator), share, std::move(asciiKeys)));
 }
 
-IcuCollation::~IcuCollation() {
-    if (collator_ != nullptr) {
-        ucol_close(collator_);
-    }
+void IcuCollation::CollatorCloser::operator()(UCollator* collator) const {
+    ucol_close(collator);
 }
 
 std::unique_ptr<TextCollation> IcuCollation::Clone() const {
-    UCollator* clone = nullptr;
+    CollatorHolder clone;
     if (collator_ != nullptr) {
         UErrorCode status = U_ZERO_ERROR;
-        clone = ucol_clone(collator_, &status);
+        clone.reset(ucol_clone(collator_.get(), &status));
         if (U_FAILURE(status)) {
             throw std::runtime_error("Could not copy the collation");
         }
     }
     return std::unique_ptr<TextCollation>(
-        new IcuCollation(clone, caseVariantsShareKey_, asciiKeys_));
+        new IcuCollation(std::move(clone), caseVariantsShareKey_, asciiKeys_));
 }
 
 void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const {
@@ -110,13 +109,14 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& k
         // first and written in place.
         const std::u16string wide = AnsiToWide(ansiEntry);
         const auto wideLength = static_cast<int32_t>(wide.size());
-        const int32_t length = ucol_getSortKey(collator_, wide.data(), wideLength, nullptr, 0);
+        const int32_t length =
+            ucol_getSortKey(collator_.get(), wide.data(), wideLength, nullptr, 0);
         if (length <= 0) {
             throw std::runtime_error("Link could not be sorted");
         }
         ReserveMore(keys, static_cast<std::size_t>(length) + ansiEntry.size());
         keys.resize(from + static_cast<std::size_t>(length));
-        ucol_getSortKey(collator_, wide.data(), wideLength,
+        ucol_getSortKey(collator_.get(), wide.data(), wideLength,
                         reinterpret_cast<uint8_t*>(keys.data() + from), length);
         AppendFoldedAnsiCase(ansiEntry, keys);
         return;
@@ -129,7 +129,7 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& k
         ReserveMore(keys, room + ansiEntry.size());
         keys.resize(from + room);
         const int32_t length = ucol_getSortKey(
-            collator_, wide.data(), static_cast<int32_t>(wide.size()),
+            collator_.get(), wide.data(), static_cast<int32_t>(wide.size()),
             reinterpret_cast<uint8_t*>(keys.data() + from), static_cast<int32_t>(room));
         if (length <= 0) {
             keys.resize(from);

@@ -23,7 +23,7 @@ public:
     // An explicit ICU or POSIX locale name ("en_US", "de_DE.UTF-8"); "" is ICU's root order.
     static std::unique_ptr<IcuCollation> ForLocale(std::string_view localeName);
 
-    ~IcuCollation() override;
+    ~IcuCollation() override = default;
     IcuCollation(const IcuCollation&) = delete;
     IcuCollation& operator=(const IcuCollation&) = delete;
 
@@ -37,13 +37,20 @@ public:
     bool HasAsciiKeyTable() const { return asciiKeys_.has_value(); }
 
 private:
-    IcuCollation(UCollator* collator, bool caseVariantsShareKey,
+    // Owns an open collator from the moment it is opened, so a step that throws before the
+    // collation object holds it closes it.
+    struct CollatorCloser {
+        void operator()(UCollator* collator) const;
+    };
+    using CollatorHolder = std::unique_ptr<UCollator, CollatorCloser>;
+
+    IcuCollation(CollatorHolder collator, bool caseVariantsShareKey,
                  std::optional<AsciiSortKeys> asciiKeys)
-        : collator_(collator),
+        : collator_(std::move(collator)),
           caseVariantsShareKey_(caseVariantsShareKey),
           asciiKeys_(std::move(asciiKeys)) {}
 
-    UCollator* collator_;
+    CollatorHolder collator_;
     bool caseVariantsShareKey_;
     // Keys of printable-ASCII entries without calling ICU, where they provably equal ICU's.
     std::optional<AsciiSortKeys> asciiKeys_;

@@ -153,7 +153,9 @@ void TLinkList::AddAll(std::span<const TLinkEntry> entries) {
         }
     });
     RunParts(parts, [&](unsigned part) {
-        const std::unique_ptr<TextCollation> own = part == 0 ? nullptr : collation_.Clone();
+        // Keys are needed here only where case variants can differ.
+        const std::unique_ptr<TextCollation> own =
+            part == 0 || collation_.CaseVariantsShareKey() ? nullptr : collation_.Clone();
         const TextCollation& collation = own ? *own : collation_;
         // The table slot of an entry a few ahead is fetched while this one is added.
         constexpr std::size_t kAhead = 8;

@@ -9,17 +9,16 @@
 namespace vendrisk {
 
 void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list,
-               const TProgressReceiver& onProgress) {
+               const TProgressReceiver& onProgress, std::size_t batch) {
     const std::string keywordText = fields.KeywordText();
     std::optional<std::string> url;
     // The links go to the list in batches, in page order: memory for one batch, used again.
-    constexpr std::size_t kBatch = std::size_t{1} << 18;
-    std::pmr::vector<TLinkEntry> batch(LargeBlocks());
+    std::pmr::vector<TLinkEntry> links(LargeBlocks());
     const auto add = [&](TLinkEntry entry) {
-        batch.push_back(entry);
-        if (batch.size() == kBatch) {
-            list.AddAll(batch);
-            batch.clear();
+        links.push_back(entry);
+        if (links.size() >= batch) {
+            list.AddAll(links);
+            links.clear();
         }
     };
     ScanPage(
@@ -38,7 +37,7 @@ void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list
             add({*url, link});
         },
         onProgress);
-    list.AddAll(batch);
+    list.AddAll(links);
 }
 
 }  // namespace vendrisk

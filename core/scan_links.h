@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/keyword_filter.h"
@@ -12,8 +13,9 @@ namespace vendrisk {
 // does, with the same progress positions in the same order, when the two fields keep their text
 // during the call (the scan command processes no window messages while it scans). Each field is
 // read once, the URL field only if a kept link needs it; the list takes the links all at once,
-// on several threads for a large page.
+// on several threads for a large page. The links reach the list in batches of `batch`, in page
+// order.
 void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list,
-               const TProgressReceiver& onProgress);
+               const TProgressReceiver& onProgress, std::size_t batch = std::size_t{1} << 18);
 
 }  // namespace vendrisk

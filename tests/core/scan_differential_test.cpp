@@ -40,11 +40,13 @@ std::vector<std::string> Scan(std::string_view page, const FixedFields& fields,
     return list.TakeEntries();
 }
 
-// The whole page at once, as the scan command runs it.
+// The whole page at once, as the scan command runs it; also in small batches, as a large page
+// reaches the list.
 std::vector<std::string> ScanAll(std::string_view page, const FixedFields& fields,
-                                 const TextCollation& collation, unsigned threads) {
+                                 const TextCollation& collation, unsigned threads,
+                                 std::size_t batch = std::size_t{1} << 18) {
     TLinkList list(collation, threads);
-    ScanLinks(page, fields, list, nullptr);
+    ScanLinks(page, fields, list, nullptr, batch);
     return list.TakeEntries();
 }
 
@@ -145,6 +147,7 @@ TEST_P(ScanDifferentialTest, SameListAsOneInsertionAtATime) {
                 SCOPED_TRACE(std::to_string(threads) + " threads");
                 ASSERT_EQ(Scan(page, fields, *collation, threads), expected);
                 ASSERT_EQ(ScanAll(page, fields, *collation, threads), expected);
+                ASSERT_EQ(ScanAll(page, fields, *collation, threads, 97), expected);
             }
         }
     }
@@ -166,6 +169,7 @@ TEST_P(ScanDifferentialTest, FirstSpellingInPageOrderStays) {
         for (const unsigned threads : {1u, 8u}) {
             ASSERT_EQ(Scan(page, fields, *collation, threads), expected) << page;
             ASSERT_EQ(ScanAll(page, fields, *collation, threads), expected) << page;
+            ASSERT_EQ(ScanAll(page, fields, *collation, threads, 3), expected) << page;
         }
         if (GetParam().caseVariantsShareKey) {
             EXPECT_EQ(expected.front(), "/" + spellings[first]);

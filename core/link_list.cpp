@@ -105,6 +105,19 @@ bool FoldedEqual(const char* a, std::string_view b) {
     return true;
 }
 
+// Byte order of the case-folded texts, a text before the longer ones it begins.
+bool FoldedLess(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = FoldAnsiCase(static_cast<unsigned char>(a[i]));
+        const unsigned char y = FoldAnsiCase(static_cast<unsigned char>(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
+}
+
 bool SameBytes(const char* a, const TLinkEntry& entry) {
     return std::string_view(a, entry.prefix.size()) == entry.prefix &&
            std::string_view(a + entry.prefix.size(), entry.rest.size()) == entry.rest;
@@ -338,11 +351,11 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
         // The keys one after the other in the part's buffer; the key of a very long entry in a
         // block of its own, so that the buffer never doubles a huge size.
         std::pmr::string& buffer = buffers[part];
-        // Room for the keys at once, as far as their length can be told: a key is at most a few
-        // bytes per character. Only what is written is ever touched.
+        // Room for the weights at once, as far as their length can be told: a few bytes per
+        // character. Only what is written is ever touched.
         std::size_t room = 0;
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
-            room += views[i].size() <= kLongEntry ? 4 * views[i].size() + 16 : 0;
+            room += views[i].size() <= kLongEntry ? 3 * views[i].size() + 16 : 0;
         }
         buffer.reserve(room);
         std::vector<std::size_t> ends;
@@ -350,9 +363,9 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
         for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
             if (views[i].size() > kLongEntry) {
                 longKeys[part].emplace_back(LargeBlocks());
-                collation.AppendSortKey(views[i], longKeys[part].back());
+                collation.AppendWeights(views[i], longKeys[part].back());
             } else {
-                collation.AppendSortKey(views[i], buffer);
+                collation.AppendWeights(views[i], buffer);
             }
             ends.push_back(buffer.size());
         }
@@ -382,6 +395,34 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
                                order.begin() + static_cast<std::ptrdiff_t>(to), byKey);
         });
     }
+    // Entries with equal weights (ICU passes over control characters, for one) stand together
+    // now; their case-folded bytes order them, as the second part of their sort keys would.
+    // Each part takes the runs that begin in its share, found before any of them is reordered.
+    std::vector<std::size_t> starts(parts + 1, count);
+    RunParts(parts, [&](unsigned part) {
+        std::size_t at = bounds[part];
+        while (at > 0 && at < count && keys[order[at]] == keys[order[at - 1]]) {
+            ++at;  // the run began before the share
+        }
+        starts[part] = at;
+    });
+    RunParts(parts, [&](unsigned part) {
+        const std::size_t last = std::max(starts[part], starts[part + 1]);
+        for (std::size_t at = starts[part]; at < last;) {
+            std::size_t end = at + 1;
+            while (end < last && keys[order[end]] == keys[order[at]]) {
+                ++end;
+            }
+            if (end - at > 1) {
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(at),
+                          order.begin() + static_cast<std::ptrdiff_t>(end),
+                          [&views](std::uint32_t a, std::uint32_t b) {
+                              return FoldedLess(views[a], views[b]);
+                          });
+            }
+            at = end;
+        }
+    });
     std::vector<std::string_view> sorted;
     sorted.reserve(count);
     for (const std::uint32_t index : order) {

@@ -8,6 +8,8 @@
 
 namespace vendrisk {
 
+void AppendFoldedAnsiCase(std::string_view ansi, std::pmr::string& out);
+
 // The link list's comparison of two 8-bit (Windows-1252) entries, as a byte key per entry so that
 // a list can compute it once and compare keys with memcmp.
 class TextCollation {
@@ -21,8 +23,16 @@ public:
         AppendSortKey(ansiEntry, key);
         return std::string(key);
     }
-    // The same key appended to `keys`, so that many can share one buffer (from any memory).
-    virtual void AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const = 0;
+    // The same key appended to `keys`, so that many can share one buffer (from any memory). It is
+    // made of two parts: the collation's own weights, then the entry's case-folded bytes, which
+    // order the entries whose weights are equal.
+    void AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const {
+        AppendWeights(ansiEntry, keys);
+        AppendFoldedAnsiCase(ansiEntry, keys);
+    }
+    // The first part alone: a list that sorts by it sorts entries with equal weights by their
+    // case-folded bytes.
+    virtual void AppendWeights(std::string_view ansiEntry, std::pmr::string& keys) const = 0;
 
     // True when entries that differ only in letter case always get the same key, so a list may
     // merge them without computing keys. Locales that give case variants different letters (the
@@ -67,7 +77,6 @@ inline unsigned char FoldAnsiCase(unsigned char byte) {
     return detail::kAnsiFold[byte];
 }
 std::string FoldAnsiCase(std::string_view ansi);
-void AppendFoldedAnsiCase(std::string_view ansi, std::pmr::string& out);
 
 // Room for `extra` more bytes in a buffer that many keys share: doubles it, or grows it to exactly
 // what is needed when that is more (a very long link's key does not get twice its size).

@@ -82,9 +82,8 @@ std::unique_ptr<TextCollation> IcuCollation::Clone() const {
         new IcuCollation(std::move(clone), caseVariantsShareKey_, asciiKeys_));
 }
 
-void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const {
+void IcuCollation::AppendWeights(std::string_view ansiEntry, std::pmr::string& keys) const {
     if (collator_ == nullptr) {
-        AppendFoldedAnsiCase(ansiEntry, keys);
         return;
     }
     if (ansiEntry.size() > kMaxEntryLength) {
@@ -98,7 +97,6 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& k
                               ? 5 * ansiEntry.size() + 8
                               : asciiKeys_->Length(ansiEntry) + ansiEntry.size());
         asciiKeys_->Append(ansiEntry, keys);
-        AppendFoldedAnsiCase(ansiEntry, keys);
         return;
     }
     // ICU's key ends in its one zero byte; the folded text after it only orders ties.
@@ -118,7 +116,6 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& k
         keys.resize(from + static_cast<std::size_t>(length));
         ucol_getSortKey(collator_.get(), wide.data(), wideLength,
                         reinterpret_cast<uint8_t*>(keys.data() + from), length);
-        AppendFoldedAnsiCase(ansiEntry, keys);
         return;
     }
     thread_local std::u16string wide;  // scratch space kept between calls
@@ -141,7 +138,6 @@ void IcuCollation::AppendSortKey(std::string_view ansiEntry, std::pmr::string& k
         }
         room = static_cast<std::size_t>(length);
     }
-    AppendFoldedAnsiCase(ansiEntry, keys);
 }
 
 }  // namespace vendrisk

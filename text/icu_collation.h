@@ -27,7 +27,7 @@ public:
     IcuCollation(const IcuCollation&) = delete;
     IcuCollation& operator=(const IcuCollation&) = delete;
 
-    void AppendSortKey(std::string_view ansiEntry, std::pmr::string& keys) const override;
+    void AppendWeights(std::string_view ansiEntry, std::pmr::string& keys) const override;
     bool CaseVariantsShareKey() const override { return caseVariantsShareKey_; }
     std::unique_ptr<TextCollation> Clone() const override;
 

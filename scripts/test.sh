@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the format, builds and runs every test: once in the Release build users get,
-# once under ASan + UBSan; then builds the program alone as a packager does and checks its install.
+# once under ASan + UBSan; then builds the program alone as a packager does and checks its install,
+# and builds everything with clang.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_deps.sh"
@@ -36,6 +37,10 @@ done
 echo "=== program build, install and package ==="
 dir=$("$root/scripts/build.sh" program)
 "$root/scripts/check_install.sh" "$dir" || status=1
+
+# Everything once more with clang, for its warnings.
+echo "=== clang build ==="
+"$root/scripts/build.sh" clang >/dev/null || status=1
 
 # Each fuzz target for a short fixed time; scripts/fuzz.sh <seconds> runs them longer.
 echo "=== fuzz targets ==="

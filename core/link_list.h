@@ -32,8 +32,8 @@ struct TLinkEntry {
 // so that many adds can run on several threads, each shard's in the order of the adds.
 class TLinkList {
 public:
-    // `threads` limits the threads the list works on; 0 lets it choose from the size of the work
-    // and the machine.
+    // `threads` sets how many threads the list works on for a large enough batch of adds or a
+    // read-out; 0 lets it choose from the size of the work and the machine.
     explicit TLinkList(const TextCollation& collation, unsigned threads = 0);
     TLinkList(const TLinkList&) = delete;
     TLinkList& operator=(const TLinkList&) = delete;

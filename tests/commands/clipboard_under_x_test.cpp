@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThread>
 #include <string>
 
 #include "tests/window/main_window_fixture.h"
@@ -38,6 +39,12 @@ void PutOnClipboardWithXclip(const std::string& text) {
     xclip.write(text.data(), static_cast<qint64>(text.size()));
     xclip.closeWriteChannel();
     ASSERT_TRUE(xclip.waitForFinished());
+    // xclip returns once the child that serves the text is forked, which may take the clipboard
+    // a moment later: wait until it does.
+    const QDeadlineTimer deadline(10'000);
+    while (ReadClipboardWithXclip() != text && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
 }
 
 class ClipboardUnderXTest : public MainWindowTest {};

@@ -15,6 +15,17 @@ fail() {
 }
 
 [ -x "$stage/usr/bin/vendrisk" ] || fail "no executable in bin/"
+# The installed program comes up and runs its window until it is ended (by its saved id).
+QT_QPA_PLATFORM=offscreen "$stage/usr/bin/vendrisk" >"$dir/start.log" 2>&1 &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+else
+    wait "$pid" 2>/dev/null || true
+    fail "the installed program did not keep running: $(cat "$dir/start.log")"
+fi
 desktop-file-validate "$share/applications/$app_id.desktop" || fail "desktop entry not valid"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     { appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || true

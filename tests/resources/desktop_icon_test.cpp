@@ -35,6 +35,17 @@ TEST(DesktopIcon, EachSizeIsASquarePngWithATransparentBackground) {
     }
 }
 
+// A package built twice from the same sources holds the same icons.
+TEST(DesktopIcon, SameSizeDrawsTheSameBytesEveryTime) {
+    const testing::TempDir first, second;
+    ASSERT_EQ(testing::RunProgram({VENDRISK_ICON_GENERATOR, "--png", first.Path().string(), "32"}),
+              0);
+    ASSERT_EQ(testing::RunProgram({VENDRISK_ICON_GENERATOR, "--png", second.Path().string(), "32"}),
+              0);
+    EXPECT_EQ(testing::ReadFile(first.Path() / "32.png"),
+              testing::ReadFile(second.Path() / "32.png"));
+}
+
 TEST(DesktopIcon, GeneratorRefusesWhatIsNoIconSize) {
     const testing::TempDir dir;
     const std::string folder = dir.Path().string();

@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -24,9 +28,10 @@ bool Mapped(std::size_t bytes, std::size_t alignment) {
     return bytes >= kLargeBlock && alignment <= kHugePage && !largeBlocksFromHeap.load();
 }
 
-// Freed mapped blocks kept for the next scan, up to a limit. Their pages are given back lazily
-// (MADV_FREE): the system takes them when it needs memory, and until then a block is used again
-// without a fault on its first touch.
+// Freed mapped blocks kept for the next scan, up to a limit, without their pages: those go back
+// at once (pages given back lazily would still count as the program's memory until the system
+// takes them, on top of what the scan takes next). A block used again needs no new mapping and
+// is still aligned for huge pages.
 class FreedBlocks {
 public:
     void* Take(std::size_t size) {
@@ -46,9 +51,7 @@ public:
         if (kept_ + size > kLimit) {
             return false;
         }
-#ifdef MADV_FREE
-        ::madvise(block, size, MADV_FREE);
-#endif
+        ::madvise(block, size, MADV_DONTNEED);
         blocks_.push_back({block, size});
         kept_ += size;
         return true;
@@ -115,10 +118,22 @@ private:
     FreedBlocks freed_;
 };
 
+// The scan's other large blocks (the list's text and indexes) come from the heap. Its threshold
+// for mapping a block on its own rises to the size of each mapped block freed, so that after one
+// scan the next one's blocks would be carved from the heap, and stay there when freed. A fixed
+// threshold maps every large block and gives it back when freed.
+void FixHeapMappingThreshold() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
+#endif
+}
+
 }  // namespace
 
 std::pmr::memory_resource* LargeBlocks() {
     static LargeBlockResource resource;
+    static const bool fixed = (FixHeapMappingThreshold(), true);
+    (void)fixed;
     return &resource;
 }
 

@@ -123,6 +123,13 @@ bool SameBytes(const char* a, const TLinkEntry& entry) {
            std::string_view(a + entry.prefix.size(), entry.rest.size()) == entry.rest;
 }
 
+bool IsInside(std::string_view part, std::string_view whole) {
+    const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto wholeStart = reinterpret_cast<std::uintptr_t>(whole.data());
+    return !whole.empty() && start >= wholeStart && start - wholeStart <= whole.size() &&
+           part.size() <= whole.size() - (start - wholeStart);
+}
+
 }  // namespace
 
 TLinkList::Shard::Shard()
@@ -138,6 +145,12 @@ unsigned TLinkList::Parts(std::size_t work, std::size_t perPart) const {
         return static_cast<unsigned>(std::clamp<std::size_t>(work, 1, most));
     }
     return static_cast<unsigned>(std::clamp<std::size_t>(work / perPart, 1, most));
+}
+
+void TLinkList::KeepViewsInto(std::string_view page) {
+    for (Shard& shard : shards_) {
+        shard.page = page;
+    }
 }
 
 int TLinkList::Count() const {
@@ -273,6 +286,10 @@ std::uint32_t TLinkList::Shard::Store(const TLinkEntry& entry, std::uint64_t has
         throw std::length_error("Too many links for the link list");
     }
     const std::size_t length = entry.prefix.size() + entry.rest.size();
+    if (entry.prefix.empty() && IsInside(entry.rest, page)) {
+        entries.push_back(Entry{entry.rest.data(), length, hash, kNoEntry});
+        return static_cast<std::uint32_t>(entries.size() - 1);
+    }
     // One spare byte: the arena is never asked for zero bytes. A very long entry gets a block of
     // exactly its size instead: the arena would round it up to the next power of two.
     char* data = nullptr;
@@ -317,7 +334,7 @@ void TLinkList::Shard::Grow() {
     }
 }
 
-std::vector<std::string_view> TLinkList::SortedViews() const {
+std::vector<std::string_view> TLinkList::Views() const {
     std::vector<std::string_view> views;
     views.reserve(static_cast<std::size_t>(Count()));
     for (const Shard& shard : shards_) {
@@ -325,15 +342,20 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
             views.emplace_back(entry.data, entry.length);
         }
     }
+    return views;
+}
+
+std::pmr::vector<std::uint32_t> TLinkList::SortOrder(
+    std::span<const std::string_view> views) const {
     const std::size_t count = views.size();
+    std::pmr::vector<std::uint32_t> order(count, LargeBlocks());
     if (count < 2) {
-        return views;  // nothing to compare: no key needed, however long the entry
+        return order;  // nothing to compare: no key needed, however long the entry
     }
     const unsigned parts = Parts(count, kKeysPerThread);
 
     // Each part computes the keys of its share of the entries into a buffer of its own, with a
     // collation of its own, and sorts its share; the sorted shares are merged.
-    std::pmr::vector<std::uint32_t> order(count, LargeBlocks());
     std::vector<std::pmr::string> buffers;
     std::vector<std::vector<std::pmr::string>> longKeys(parts);
     buffers.reserve(parts);
@@ -423,8 +445,14 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
             at = end;
         }
     });
+    return order;
+}
+
+std::vector<std::string_view> TLinkList::SortedViews() const {
+    const std::vector<std::string_view> views = Views();
+    const std::pmr::vector<std::uint32_t> order = SortOrder(views);
     std::vector<std::string_view> sorted;
-    sorted.reserve(count);
+    sorted.reserve(views.size());
     for (const std::uint32_t index : order) {
         sorted.push_back(views[index]);
     }
@@ -449,14 +477,53 @@ std::vector<std::string> TLinkList::TakeEntries() {
             }
         });
     }
+    Release();
+    return taken;
+}
+
+TLinkTexts TLinkList::TakeText() {
+    // Each step frees what the next one no longer needs before it takes more: the table and the
+    // entries once their bytes are listed, the keys once the order is known, the bytes once they
+    // are in the text.
+    const std::vector<std::string_view> views = Views();
+    for (Shard& shard : shards_) {
+        shard.entries = std::pmr::vector<Entry>(LargeBlocks());
+        shard.table = std::pmr::vector<std::uint64_t>(LargeBlocks());
+        shard.variantKeys.clear();
+    }
+    TLinkTexts taken;
+    {
+        const std::pmr::vector<std::uint32_t> order = SortOrder(views);
+        taken.ends.resize(views.size());
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            end += views[order[i]].size();
+            taken.ends[i] = end;
+        }
+        taken.text.resize(end);
+        const unsigned parts = Parts(order.size(), kKeysPerThread);
+        RunParts(parts, [&](unsigned part) {
+            const std::size_t to = order.size() * (part + 1) / parts;
+            for (std::size_t i = order.size() * part / parts; i < to; ++i) {
+                const std::size_t start = i == 0 ? 0 : taken.ends[i - 1];
+                const std::string_view entry = views[order[i]];
+                std::copy(entry.begin(), entry.end(), taken.text.begin() + start);
+            }
+        });
+    }
+    Release();
+    return taken;
+}
+
+void TLinkList::Release() {
     for (Shard& shard : shards_) {
         shard.entries = std::pmr::vector<Entry>(LargeBlocks());
         shard.table = std::pmr::vector<std::uint64_t>(LargeBlocks());
         shard.variantKeys.clear();
         shard.longEntries.clear();
         shard.arena.release();
+        shard.page = {};
     }
-    return taken;
 }
 
 }  // namespace vendrisk

@@ -22,6 +22,12 @@ struct TLinkEntry {
     std::string_view rest;
 };
 
+// Entries standing one after the other in `text`, entry i ending before ends[i].
+struct TLinkTexts {
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
 // The scan's list of found links: sorted by the collation, case-insensitive, duplicates ignored.
 //
 // The list reads out exactly as if each entry had been put in its place by a binary search when it
@@ -45,6 +51,10 @@ public:
     // The same as adding each entry in turn.
     void AddAll(std::span<const TLinkEntry> entries);
 
+    // Entries added from now on that are a stretch of `page` are held as views into it instead of
+    // copies: the page must stay unchanged until the list is read out or gone.
+    void KeepViewsInto(std::string_view page);
+
     int Count() const;
 
     // The entries in list order, as views into the list; valid while the list lives and is not
@@ -53,6 +63,8 @@ public:
 
     // The entries in list order; the list is empty afterwards.
     std::vector<std::string> TakeEntries();
+    // The same in one text: no block of its own per entry.
+    TLinkTexts TakeText();
 
 private:
     static constexpr std::uint32_t kNoEntry = UINT32_MAX;
@@ -77,6 +89,7 @@ private:
         // equality.
         std::unordered_map<std::uint32_t, std::string> variantKeys;
         std::vector<std::unique_ptr<char[]>> longEntries;  // the bytes of very long entries
+        std::string_view page;                             // entries inside it are not copied
 
         bool Add(const TLinkEntry& entry, std::uint64_t hash, const TextCollation& collation);
         std::uint32_t Find(const TLinkEntry& entry, std::uint64_t hash) const;
@@ -92,7 +105,11 @@ private:
     static std::size_t ShardOf(std::uint64_t hash) { return hash >> 60; }
     static std::uint64_t Tag(std::uint64_t hash) { return hash >> 32; }
     unsigned Parts(std::size_t work, std::size_t perPart) const;
+    std::vector<std::string_view> Views() const;
+    // Indexes into `views` in list order.
+    std::pmr::vector<std::uint32_t> SortOrder(std::span<const std::string_view> views) const;
     std::vector<std::string_view> SortedViews() const;
+    void Release();
 
     const TextCollation& collation_;
     unsigned threads_;

@@ -10,6 +10,7 @@ namespace vendrisk {
 
 void ScanLinks(std::string_view page, const TLinkFields& fields, TLinkList& list,
                const TProgressReceiver& onProgress, std::size_t batch) {
+    list.KeepViewsInto(page);
     const std::string keywordText = fields.KeywordText();
     std::optional<std::string> url;
     // The links go to the list in batches, in page order: memory for one batch, used again.

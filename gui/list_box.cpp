@@ -216,7 +216,7 @@ int TListBox::Count() const {
     return model_->Items().Count();
 }
 
-const std::string& TListBox::Item(int index) const {
+std::string_view TListBox::Item(int index) const {
     CheckIndex(index);
     return model_->Items().Entry(index);
 }
@@ -264,11 +264,15 @@ void TListBox::DeleteSelected() {
 }
 
 void TListBox::Clear() {
-    model_->Items().Assign({});
+    model_->Items().Assign({}, {});
 }
 
-void TListBox::AssignItems(std::vector<std::string> items) {
-    model_->Items().Assign(std::move(items));
+void TListBox::AssignItems(const std::vector<std::string>& items) {
+    model_->Items().Assign(items);
+}
+
+void TListBox::AssignItems(std::string text, std::vector<std::size_t> ends) {
+    model_->Items().Assign(std::move(text), std::move(ends));
 }
 
 bool TListBox::MultiSelect() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/control.h"
@@ -11,7 +13,8 @@ namespace vendrisk {
 class TPopupMenu;
 
 // A list of 8-bit entries (shown as UTF-8) with extended multi-selection. Backed by a model over
-// the strings, so a million entries stay cheap. An index outside 0..Count()-1 raises EListError.
+// one text holding them all, so a million entries stay cheap. An index outside 0..Count()-1 raises
+// EListError.
 //
 // Mouse: a click selects one entry, Shift+click a range from the last clicked entry, Ctrl+click
 // adds or removes one entry, dragging extends the range. Keys: arrows, Home, End and the page keys
@@ -25,7 +28,8 @@ public:
     ~TListBox() override;
 
     int Count() const;
-    const std::string& Item(int index) const;
+    // Valid until the entries change.
+    std::string_view Item(int index) const;
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     void SelectAll();
@@ -37,7 +41,10 @@ public:
     void DeleteSelected();
     void Clear();
     // Replaces all entries in one update, in the given order; nothing selected.
-    void AssignItems(std::vector<std::string> items);
+    void AssignItems(const std::vector<std::string>& items);
+    // The same from the entries standing one after the other in one text, entry i ending before
+    // ends[i]: no block of its own per entry.
+    void AssignItems(std::string text, std::vector<std::size_t> ends);
 
     // Several entries selectable at once (false: one at most); extended: by Shift and Ctrl
     // (false: each click toggles one entry).

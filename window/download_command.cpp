@@ -75,7 +75,7 @@ void TForm1::MenuItem1Click(TObject*) {
         if (!ListBox1->Selected(index)) {
             continue;
         }
-        const std::string address = ListBox1->Item(index);
+        const std::string address(ListBox1->Item(index));
         const std::string fileName = FileNameOfAddress(address);
         CurrentFileName = fileName;
         Panel1->SetCaption("Downloading " + fileName);

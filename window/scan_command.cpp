@@ -73,8 +73,9 @@ void TForm1::Button1Click(TObject*) {
     ProgressBar1->SetMax(ProgressLength(pageText->size()));
     const MainWindowFields fields;
     ScanLinks(*pageText, fields, *links, ProgressSteps(*ProgressBar1));
-    ListBox1->AssignItems(links->TakeEntries());
+    TLinkTexts entries = links->TakeText();
     links.reset();
+    ListBox1->AssignItems(std::move(entries.text), std::move(entries.ends));
     ProgressBar1->SetPosition(ProgressBar1->Max());
     ShowMessage("Finished");
 }

@@ -59,14 +59,20 @@ double Timed(Step step) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Links as a scan yields them: sorted, of typical length.
-std::vector<std::string> MakeEntries(int count) {
-    std::vector<std::string> entries;
-    entries.reserve(static_cast<std::size_t>(count));
+// Links as a scan yields them: sorted, of typical length, one after the other in one text.
+struct Entries {
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
+Entries MakeEntries(int count) {
+    Entries entries;
+    entries.ends.reserve(static_cast<std::size_t>(count));
     char text[96];
     for (int i = 0; i < count; ++i) {
         std::snprintf(text, sizeof text, "http://www.example.com/news/2026/%07d/article.html", i);
-        entries.emplace_back(text);
+        entries.text += text;
+        entries.ends.push_back(entries.text.size());
     }
     return entries;
 }
@@ -92,17 +98,14 @@ int main(int argc, char** argv) {
     TListBox& list = *form->List;
 
     const long long before = ResidentBytes();
-    std::vector<std::string> entries = MakeEntries(count);
-    long long textBytes = 0;
-    for (const std::string& e : entries) {
-        textBytes += static_cast<long long>(e.size());
-    }
+    Entries entries = MakeEntries(count);
+    const auto textBytes = static_cast<long long>(entries.text.size());
     const long long afterBuilding = ResidentBytes();
 
     double assignModelMs = 0;
     const double assignMs = Timed([&] {
         const auto start = Clock::now();
-        list.AssignItems(std::move(entries));
+        list.AssignItems(std::move(entries.text), std::move(entries.ends));
         assignModelMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     });
     const long long afterAssign = ResidentBytes();
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
 
     std::printf("entries                      %d (%.1f MiB of text, %.1f bytes each)\n", count,
                 MiB(textBytes), static_cast<double>(textBytes) / count);
-    std::printf("strings built                %.1f MiB resident\n", MiB(afterBuilding - before));
+    std::printf("entries built                %.1f MiB resident\n", MiB(afterBuilding - before));
     std::printf("list holding them            %.1f MiB resident (%.2f x the text)\n",
                 MiB(afterAssign - before),
                 static_cast<double>(afterAssign - before) / static_cast<double>(textBytes));

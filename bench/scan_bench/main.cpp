@@ -172,16 +172,15 @@ int Generate(const Options& options) {
 
 // One scan as the scan command runs it: one walk over the body feeding the filter and the list,
 // then the list read out in order; then the walk alone for comparison.
-std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fields,
-                                  const TextCollation& collation, unsigned threads,
-                                  double& seconds) {
+TLinkTexts ScanOnce(const std::string& body, const TLinkFields& fields,
+                    const TextCollation& collation, unsigned threads, double& seconds) {
     const double megabytes = static_cast<double>(body.size()) / (1024.0 * 1024.0);
     const Stamp start;
     TLinkList list(collation, threads);
     std::int32_t lastPosition = 0;
     ScanLinks(body, fields, list, [&](std::int32_t position) { lastPosition = position; });
     const Stamp scanned;
-    std::vector<std::string> entries = list.TakeEntries();
+    TLinkTexts entries = list.TakeText();
     const Stamp taken;
     seconds = Seconds(start.wall, taken.wall);
 
@@ -193,7 +192,7 @@ std::vector<std::string> ScanOnce(const std::string& body, const TLinkFields& fi
 
     std::fprintf(stderr, "page               %zu bytes, %zu links, %d start tokens\n", body.size(),
                  links, starts);
-    std::fprintf(stderr, "entries            %zu\n", entries.size());
+    std::fprintf(stderr, "entries            %zu\n", entries.ends.size());
     Report("walk+filter+dedup", start, scanned, megabytes);
     Report("keys+sort+read-out", scanned, taken, megabytes);
     Report("total", start, taken, megabytes);
@@ -232,13 +231,17 @@ int Run(const Options& options) {
                                                         : IcuCollation::ForUserLocale();
     const FixedFields fields(options.keywords, options.url);
 
-    std::vector<std::string> entries;
+    TLinkTexts entries;
     std::vector<double> ours;
     std::vector<double> pipeline;
     for (int round = 1; round <= options.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round);
-        entries.clear();
-        entries.shrink_to_fit();
+        // The last round's entries go back first (moving an empty string in would keep the
+        // text's block).
+        entries.text.clear();
+        entries.text.shrink_to_fit();
+        entries.ends.clear();
+        entries.ends.shrink_to_fit();
         double seconds = 0;
         entries = ScanOnce(body, fields, *collation, options.threads, seconds);
         ours.push_back(seconds);
@@ -261,9 +264,11 @@ int Run(const Options& options) {
     std::fprintf(stderr, "\n");
 
     if (options.print) {
-        for (const std::string& entry : entries) {
-            std::fwrite(entry.data(), 1, entry.size(), stdout);
+        std::size_t start = 0;
+        for (const std::size_t end : entries.ends) {
+            std::fwrite(entries.text.data() + start, 1, end - start, stdout);
             std::fputc('\n', stdout);
+            start = end;
         }
     }
     return 0;

@@ -106,23 +106,27 @@ void ProgressCost(TForm1& form, const std::string& page) {
 void Parts(TForm1& form, const std::string& url) {
     std::vector<double> fetch;
     std::vector<double> fill;
-    std::vector<std::string> entries;
+    // As the scan hands them over: one text, each entry known by its end.
+    std::string text;
+    std::vector<std::size_t> ends;
     for (int i = 0; i < form.ListBox1->Count(); ++i) {
-        entries.push_back(form.ListBox1->Item(i));
+        text += form.ListBox1->Item(i);
+        ends.push_back(text.size());
     }
     for (int round = 0; round < 3; ++round) {
         auto start = Clock::now();
         form.IdHTTP1->Get(url);
         form.IdHTTP1->Disconnect();
         fetch.push_back(SecondsSince(start));
-        std::vector<std::string> copy = entries;
+        std::string textCopy = text;
+        std::vector<std::size_t> endsCopy = ends;
         start = Clock::now();
         form.ListBox1->Clear();
-        form.ListBox1->AssignItems(std::move(copy));
+        form.ListBox1->AssignItems(std::move(textCopy), std::move(endsCopy));
         fill.push_back(SecondsSince(start));
     }
     std::printf("Parts (medians): fetch %.3f s, list box clear and fill with %zu entries %.3f s\n",
-                Median(fetch), entries.size(), Median(fill));
+                Median(fetch), ends.size(), Median(fill));
 }
 
 int Main(int argc, char** argv) {

@@ -104,7 +104,7 @@ private:
 constexpr std::size_t kLinkLength = 8 << 20;
 
 // The most the scan path held at once beyond what was live before it: walk, filter, list and
-// read-out into the list box's strings, as the scan command runs them.
+// read-out into the list box's text, as the scan command runs them.
 std::size_t PeakOfScan(const std::string& page, const FixedFields& fields,
                        const TextCollation& collation, std::size_t& entries) {
     const std::size_t before = liveBytes.load();
@@ -112,7 +112,7 @@ std::size_t PeakOfScan(const std::string& page, const FixedFields& fields,
     {
         TLinkList list(collation);
         ScanLinks(page, fields, list, nullptr);
-        entries = list.TakeEntries().size();
+        entries = list.TakeText().ends.size();
     }
     return peakBytes.load() - before;
 }

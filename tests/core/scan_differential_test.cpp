@@ -47,7 +47,14 @@ std::vector<std::string> ScanAll(std::string_view page, const FixedFields& field
                                  std::size_t batch = std::size_t{1} << 18) {
     TLinkList list(collation, threads);
     ScanLinks(page, fields, list, nullptr, batch);
-    return list.TakeEntries();
+    const TLinkTexts taken = list.TakeText();
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (const std::size_t end : taken.ends) {
+        entries.push_back(taken.text.substr(start, end - start));
+        start = end;
+    }
+    return entries;
 }
 
 // Pieces that make links differ only in case (also where a locale makes two letters one, or

@@ -24,7 +24,7 @@ using testing::TTestForm;
 std::vector<std::string> Entries(const TListBox& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i) {
-        out.push_back(list.Item(i));
+        out.emplace_back(list.Item(i));
     }
     return out;
 }

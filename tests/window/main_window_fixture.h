@@ -35,7 +35,7 @@ protected:
     std::vector<std::string> ListItems() {
         std::vector<std::string> items;
         for (int i = 0; i < form().ListBox1->Count(); ++i) {
-            items.push_back(form().ListBox1->Item(i));
+            items.emplace_back(form().ListBox1->Item(i));
         }
         return items;
     }

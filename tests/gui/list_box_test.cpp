@@ -197,6 +197,54 @@ TEST_F(ListBoxTest, DeleteSelectedWithManyRuns) {
     EXPECT_EQ(SelectedRows(*list), std::vector<int>{});
 }
 
+// Entries of different lengths, empty ones among them, handed over as one text: each delete
+// leaves the others whole, as the same steps on a list of strings do.
+TEST_F(ListBoxTest, EntriesGivenAsOneTextStayWholeThroughDeletes) {
+    std::vector<std::string> expected = {"",   "http://a/", "b",  "",   "http://c/\xe9/long",
+                                         "dd", "",          "e/", "ff", "http://g/"};
+    std::string text;
+    std::vector<std::size_t> ends;
+    for (const std::string& entry : expected) {
+        text += entry;
+        ends.push_back(text.size());
+    }
+    list->AssignItems(text, ends);
+    ASSERT_EQ(Entries(*list), expected);
+
+    const auto deleteRow = [&](int row) {
+        list->Delete(row);
+        expected.erase(expected.begin() + row);
+    };
+    const auto deleteSelected = [&](const std::vector<int>& rows) {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            list->SetSelected(*row, true);
+            expected.erase(expected.begin() + *row);
+        }
+        list->DeleteSelected();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"delete the first", [&] { deleteRow(0); }},
+        {"delete the last", [&] { deleteRow(8); }},
+        {"delete one in the middle", [&] { deleteRow(3); }},
+        {"delete selected, kept ones between",
+         [&] {
+             deleteSelected({1, 2, 4});
+         }},
+        {"delete selected at both ends",
+         [&] {
+             deleteSelected({0, 3});
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        EXPECT_EQ(Entries(*list), expected);
+        EXPECT_EQ(SelectedRows(*list), std::vector<int>{});
+    }
+    list->AssignItems(std::string(), {});
+    EXPECT_EQ(list->Count(), 0);
+}
+
 TEST_F(ListBoxTest, SingleSelectionKeepsOneEntry) {
     list->SetMultiSelect(false);
     list->SetSelected(1, true);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/link_list.h"
 
@@ -14,6 +15,19 @@ public:
     virtual ~TLinkFields() = default;
     virtual std::string KeywordText() const = 0;
     virtual std::string UrlText() const = 0;
+};
+
+// Both fields as fixed values, for scans that run without a window.
+class TFixedLinkFields : public TLinkFields {
+public:
+    TFixedLinkFields(std::string keywordText, std::string urlText)
+        : keywordText_(std::move(keywordText)), urlText_(std::move(urlText)) {}
+    std::string KeywordText() const override { return keywordText_; }
+    std::string UrlText() const override { return urlText_; }
+
+private:
+    std::string keywordText_;
+    std::string urlText_;
 };
 
 // Keeps the link when the keyword text is empty or one of its comma-separated keywords occurs

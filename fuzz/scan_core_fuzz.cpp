@@ -26,14 +26,6 @@ namespace {
 
 using namespace vendrisk;
 
-class FixedFields : public TLinkFields {
-public:
-    std::string keywords;
-    std::string url;
-    std::string KeywordText() const override { return keywords; }
-    std::string UrlText() const override { return url; }
-};
-
 void Check(bool condition) {
     if (!condition) {
         std::abort();
@@ -58,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const TextCollation& collation = CollationFor(data[0]);
     std::size_t at = 3;
-    FixedFields fields;
-    fields.keywords = std::string(input.substr(at, data[1] % 16));
-    at += fields.keywords.size();
-    fields.url = std::string(input.substr(std::min(at, size), data[2] % 16));
-    at += fields.url.size();
+    const std::string keywords(input.substr(at, data[1] % 16));
+    at += keywords.size();
+    const std::string url(input.substr(std::min(at, size), data[2] % 16));
+    at += url.size();
+    const TFixedLinkFields fields(keywords, url);
     const std::string_view body = input.substr(std::min(at, size));
 
     const std::u16string page = AnsiToWide(body);
@@ -76,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(events == testing::LiteralScan(page));
 
     const std::vector<std::string> expected =
-        testing::ReferenceScan(body, fields.keywords, fields.url, collation);
+        testing::ReferenceScan(body, keywords, url, collation);
     for (const unsigned threads : {1u, 4u}) {
         TLinkList list(collation, threads);
         ScanPage(

@@ -46,18 +46,6 @@ double CpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-class FixedFields : public TLinkFields {
-public:
-    FixedFields(std::string keywords, std::string url)
-        : keywords_(std::move(keywords)), url_(std::move(url)) {}
-    std::string KeywordText() const override { return keywords_; }
-    std::string UrlText() const override { return url_; }
-
-private:
-    std::string keywords_;
-    std::string url_;
-};
-
 struct Options {
     std::string keywords;
     std::string url = "http://www.example.com";
@@ -229,7 +217,7 @@ int Run(const Options& options) {
     const std::unique_ptr<IcuCollation> collation = options.haveLocale
                                                         ? IcuCollation::ForLocale(options.locale)
                                                         : IcuCollation::ForUserLocale();
-    const FixedFields fields(options.keywords, options.url);
+    const TFixedLinkFields fields(options.keywords, options.url);
 
     TLinkTexts entries;
     std::vector<double> ours;

@@ -89,23 +89,11 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
 namespace vendrisk {
 namespace {
 
-class FixedFields : public TLinkFields {
-public:
-    FixedFields(std::string keywords, std::string url)
-        : keywords_(std::move(keywords)), url_(std::move(url)) {}
-    std::string KeywordText() const override { return keywords_; }
-    std::string UrlText() const override { return url_; }
-
-private:
-    std::string keywords_;
-    std::string url_;
-};
-
 constexpr std::size_t kLinkLength = 8 << 20;
 
 // The most the scan path held at once beyond what was live before it: walk, filter, list and
 // read-out into the list box's text, as the scan command runs them.
-std::size_t PeakOfScan(const std::string& page, const FixedFields& fields,
+std::size_t PeakOfScan(const std::string& page, const TFixedLinkFields& fields,
                        const TextCollation& collation, std::size_t& entries) {
     const std::size_t before = liveBytes.load();
     peakBytes = before;
@@ -156,7 +144,7 @@ TEST(LongLinkMemoryTest, TheScanHoldsFewCopiesOfALongLink) {
         SCOPED_TRACE(c.what);
         std::size_t entries = 0;
         const std::size_t peak =
-            PeakOfScan(c.page, FixedFields(c.keywords, "http://site"), *collation, entries);
+            PeakOfScan(c.page, TFixedLinkFields(c.keywords, "http://site"), *collation, entries);
         EXPECT_EQ(entries, c.entries);
         EXPECT_LE(peak, c.copies * kLinkLength + (1 << 20))
             << "held " << static_cast<double>(peak) / kLinkLength << " link lengths";

@@ -19,20 +19,8 @@
 namespace vendrisk {
 namespace {
 
-class FixedFields : public TLinkFields {
-public:
-    FixedFields(std::string keywords, std::string url)
-        : keywords_(std::move(keywords)), url_(std::move(url)) {}
-    std::string KeywordText() const override { return keywords_; }
-    std::string UrlText() const override { return url_; }
-
-private:
-    std::string keywords_;
-    std::string url_;
-};
-
 // Link by link, as the walk hands them over.
-std::vector<std::string> Scan(std::string_view page, const FixedFields& fields,
+std::vector<std::string> Scan(std::string_view page, const TFixedLinkFields& fields,
                               const TextCollation& collation, unsigned threads) {
     TLinkList list(collation, threads);
     ScanPage(
@@ -42,7 +30,7 @@ std::vector<std::string> Scan(std::string_view page, const FixedFields& fields,
 
 // The whole page at once, as the scan command runs it; also in small batches, as a large page
 // reaches the list.
-std::vector<std::string> ScanAll(std::string_view page, const FixedFields& fields,
+std::vector<std::string> ScanAll(std::string_view page, const TFixedLinkFields& fields,
                                  const TextCollation& collation, unsigned threads,
                                  std::size_t batch = std::size_t{1} << 18) {
     TLinkList list(collation, threads);
@@ -144,7 +132,7 @@ TEST_P(ScanDifferentialTest, SameListAsOneInsertionAtATime) {
     for (const Setting& setting : settings) {
         for (int round = 0; round < 4; ++round) {
             const std::string page = RandomPage(random, setting.links, setting.commonPrefix);
-            const FixedFields fields(setting.keywords, setting.url);
+            const TFixedLinkFields fields(setting.keywords, setting.url);
             const std::vector<std::string> expected =
                 testing::ReferenceScan(page, setting.keywords, setting.url, *collation);
             SCOPED_TRACE("keywords '" + setting.keywords + "', " + std::to_string(setting.links) +
@@ -171,7 +159,7 @@ TEST_P(ScanDifferentialTest, FirstSpellingInPageOrderStays) {
             page += "<a href=\"/" + spellings[(first + k) % spellings.size()] + "\">x</a>";
         }
         page += "<a href=\"/b\">x</a></body></html>";
-        const FixedFields fields("", "");
+        const TFixedLinkFields fields("", "");
         const std::vector<std::string> expected = testing::ReferenceScan(page, "", "", *collation);
         for (const unsigned threads : {1u, 8u}) {
             ASSERT_EQ(Scan(page, fields, *collation, threads), expected) << page;

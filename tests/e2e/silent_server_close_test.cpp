@@ -3,6 +3,7 @@
 // long before the read timeout would have.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -53,6 +54,48 @@ TEST(SilentServerClose, WindowManagerCloseEndsTheProgramWithoutABox) {
 
     EXPECT_EQ(desktop.VisibleWindows(XDesktop::Query::Title("^Vendrisk$")).size(), 1u)
         << "a message box is open";
+    const auto closed = RunCommand({VENDRISK_CLOSE_X_WINDOW, *main});
+    ASSERT_EQ(closed.status, 0);
+    const auto status = program.WaitFor(kExitTimeout);
+    if (!status) {
+        const std::string shot = logPrefix + ".failure.png";
+        if (desktop.Screenshot(shot)) {
+            std::cout << "Screenshot of the failure: " << shot << "\n";
+        }
+    }
+    ASSERT_TRUE(status.has_value()) << "the program still runs after its window was closed";
+    EXPECT_EQ(*status, 0);
+}
+
+// A page whose scan keeps the program busy for a while (a million links to sort and list),
+// without pumping messages: a close that comes meanwhile waits in the queue and must not be lost
+// to the "Finished" box that follows.
+TEST(SilentServerClose, CloseDuringTheScanIsNotLostToTheBox) {
+    const std::string logPrefix = std::string(VENDRISK_E2E_OUTPUT_DIR) + "/close_during_scan";
+    XDesktop desktop(logPrefix + ".xvfb.log");
+    std::string page;
+    for (std::int64_t i = 0; i < 3'000'000; ++i) {
+        page +=
+            "<a href=\"/files/archive-" + std::to_string(i * 7919 % 3'000'017) + ".zip\">x</a>\n";
+    }
+    LoopbackServer server;
+    server.Route("/page", Response::Ok(page));
+
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+    }
+    ChildProcess program({VENDRISK_PROGRAM}, logPrefix + ".vendrisk.log");
+    const auto main =
+        desktop.WaitForWindow(XDesktop::Query::Title("^Vendrisk$"), {}, kWindowTimeout);
+    ASSERT_TRUE(main.has_value()) << "the main window did not appear";
+
+    desktop.Click(*main, kUrlFieldX, kUrlFieldY);
+    desktop.Keys({"ctrl+a"});
+    desktop.Type(server.Url("/page"));
+    desktop.Keys({"Return"});
+    ASSERT_TRUE(PollUntil([&] { return server.Requests().size() == 1; }, kWindowTimeout))
+        << "the page was not requested";
+    SleepFor(300ms);  // the page is in; the scan is at work
     const auto closed = RunCommand({VENDRISK_CLOSE_X_WINDOW, *main});
     ASSERT_EQ(closed.status, 0);
     const auto status = program.WaitFor(kExitTimeout);

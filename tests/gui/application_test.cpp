@@ -47,13 +47,27 @@ public:
     std::vector<std::string> messages;
 };
 
-// Runs `answer` on the modal widget once one is open; gives up after a few seconds so a test
+// The dialog that is open: Qt's modal one, or a message box (which keeps the other windows
+// disabled instead of being modal in Qt's sense).
+QWidget* OpenDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMessageBox*>(window) != nullptr) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Runs `answer` on the open dialog once there is one; gives up after a few seconds so a test
 // never hangs on a box.
 void AnswerModal(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer;
     auto deadline = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget* modal = OpenDialog()) {
             timer->stop();
             timer->deleteLater();
             answer(modal);
@@ -155,6 +169,20 @@ TEST(MessageBox, RealBoxHasTheProgramNameAsTitleOnePlainOkButton) {
     EXPECT_EQ(text, "Finished <b>now</b>");
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(buttons, 1);
+}
+
+// While the box shows, the other windows take no input; afterwards they do again.
+TEST(MessageBox, OtherWindowsAreDisabledWhileItShows) {
+    QWidget window;
+    window.show();
+    bool enabledDuringBox = true;
+    AnswerModal([&](QWidget* modal) {
+        enabledDuringBox = window.isEnabled();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    ShowMessage("Finished");
+    EXPECT_FALSE(enabledDuringBox);
+    EXPECT_TRUE(window.isEnabled());
 }
 
 TEST(DirectoryDialog, HookAnswersWithTheTitleAndInitialDirectory) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
 #include "tests/support/loopback_server.h"
@@ -35,33 +36,7 @@ namespace vendrisk {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A value of /proc/self/status in MB ("VmHWM", "VmRSS").
-double StatusMb(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) {
-            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;  // kB
-        }
-    }
-    return -1;
-}
-
-// Starts the peak-memory count afresh from the current use.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using namespace vendrisk::bench;
 
 // Runs a program to its end; returns the seconds it took, or nothing when it failed.
 std::optional<double> Run(const std::vector<std::string>& args) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "http/id_http.h"
 #include "tests/support/loopback_server.h"
 
@@ -27,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace vendrisk::bench;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -35,11 +36,6 @@ double Seconds(Clock::duration d) {
 
 double MiB(double bytes) {
     return bytes / (1024.0 * 1024.0);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
 }
 
 // Runs a tool to its end; returns its wall time, or a negative value on failure.

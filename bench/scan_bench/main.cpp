@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "core/keyword_filter.h"
 #include "core/link_list.h"
 #include "core/scan_links.h"
@@ -36,8 +37,6 @@
 
 namespace vendrisk::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // CPU time of this thread, which the load of other programs on the machine does not inflate.
 double CpuSeconds() {
@@ -201,11 +200,6 @@ double PipelineSeconds(const std::string& file) {
         return 0;
     }
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int Run(const Options& options) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "core/scan_page.h"
 #include "gui/application.h"
 #include "gui/dialogs.h"
@@ -31,33 +32,7 @@
 namespace vendrisk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A value of /proc/self/status in MB ("VmHWM", "VmRSS").
-double StatusMb(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key + ":")) {
-            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;  // kB
-        }
-    }
-    return -1;
-}
-
-// Starts the peak-memory count afresh from the current use.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using namespace vendrisk::bench;
 
 // The peer: the page fetched by curl, the links found by ripgrep, case folded and duplicates
 // dropped by sort. Seconds, or a negative number when it failed.

@@ -5,26 +5,14 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "tools/icon/byte_output.h"
+
 namespace vendrisk {
 
 namespace {
 
 constexpr std::uint32_t kBitmapHeaderSize = 40;
 constexpr std::int32_t kPixelsPerMetre = 100;
-
-void PutU8(std::string& out, unsigned value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-}
-
-void PutU16(std::string& out, unsigned value) {
-    PutU8(out, value);
-    PutU8(out, value >> 8);
-}
-
-void PutU32(std::string& out, std::uint32_t value) {
-    PutU16(out, value & 0xFFFF);
-    PutU16(out, value >> 16);
-}
 
 unsigned FiveBits(double channel) {
     return static_cast<unsigned>(std::lround(std::clamp(channel, 0.0, 1.0) * 31));
@@ -50,38 +38,38 @@ std::string EncodeIco(const Canvas& picture) {
     std::string out;
     out.reserve(kIcoImageOffset + imageBytes);
     // Directory: reserved, type 1 (icon), one image.
-    PutU16(out, 0);
-    PutU16(out, 1);
-    PutU16(out, 1);
+    PutU16Little(out, 0);
+    PutU16Little(out, 1);
+    PutU16Little(out, 1);
     // Its one entry.
     PutU8(out, width);
     PutU8(out, height);
     PutU8(out, 0);  // no palette
     PutU8(out, 0);
-    PutU16(out, 1);   // planes
-    PutU16(out, 15);  // bits that carry colour
-    PutU32(out, imageBytes);
-    PutU32(out, static_cast<std::uint32_t>(kIcoImageOffset));
+    PutU16Little(out, 1);   // planes
+    PutU16Little(out, 15);  // bits that carry colour
+    PutU32Little(out, imageBytes);
+    PutU32Little(out, static_cast<std::uint32_t>(kIcoImageOffset));
 
     // Bitmap header; the height counts the colour rows and the mask rows.
-    PutU32(out, kBitmapHeaderSize);
-    PutU32(out, width);
-    PutU32(out, height * 2);
-    PutU16(out, 1);
-    PutU16(out, 16);
-    PutU32(out, 0);  // no compression
-    PutU32(out, colourBytes);
-    PutU32(out, kPixelsPerMetre);
-    PutU32(out, kPixelsPerMetre);
-    PutU32(out, 0);  // colours used
-    PutU32(out, 0);  // important colours
+    PutU32Little(out, kBitmapHeaderSize);
+    PutU32Little(out, width);
+    PutU32Little(out, height * 2);
+    PutU16Little(out, 1);
+    PutU16Little(out, 16);
+    PutU32Little(out, 0);  // no compression
+    PutU32Little(out, colourBytes);
+    PutU32Little(out, kPixelsPerMetre);
+    PutU32Little(out, kPixelsPerMetre);
+    PutU32Little(out, 0);  // colours used
+    PutU32Little(out, 0);  // important colours
 
     for (std::uint32_t row = 0; row < height; ++row) {
         const int y = static_cast<int>(height - 1 - row);
         std::uint32_t written = 0;
         for (std::uint32_t x = 0; x < width; ++x) {
             const Colour c = picture.At(static_cast<int>(x), y);
-            PutU16(out, FiveBits(c.red) << 10 | FiveBits(c.green) << 5 | FiveBits(c.blue));
+            PutU16Little(out, FiveBits(c.red) << 10 | FiveBits(c.green) << 5 | FiveBits(c.blue));
             written += 2;
         }
         out.append(RowBytes(width * 16) - written, '\0');

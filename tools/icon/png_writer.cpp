@@ -6,27 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/icon/byte_output.h"
+
 namespace vendrisk {
 
 namespace {
 
 // The largest block a stored deflate block can hold.
 constexpr std::size_t kStoredBlockMax = 65535;
-
-void PutU8(std::string& out, unsigned value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-}
-
-void PutU16Little(std::string& out, unsigned value) {
-    PutU8(out, value);
-    PutU8(out, value >> 8);
-}
-
-void PutU32Big(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        PutU8(out, value >> shift);
-    }
-}
 
 std::uint32_t Crc32(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace vendrisk {
@@ -24,9 +25,27 @@ std::size_t MappedSize(std::size_t bytes) {
 
 std::atomic<bool> largeBlocksFromHeap{false};
 
-bool Mapped(std::size_t bytes, std::size_t alignment) {
+bool MapsBlock(std::size_t bytes, std::size_t alignment) {
     return bytes >= kLargeBlock && alignment <= kHugePage && !largeBlocksFromHeap.load();
 }
+
+// The blocks given out mapped, so that each is freed the way it was taken even when the choice
+// between heap and mapping changes while it lives.
+class MappedBlocks {
+public:
+    void Add(void* block) {
+        const std::lock_guard lock(mutex_);
+        blocks_.insert(block);
+    }
+    bool Remove(void* block) {
+        const std::lock_guard lock(mutex_);
+        return blocks_.erase(block) != 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<void*> blocks_;
+};
 
 // Freed mapped blocks kept for the next scan, up to a limit, without their pages: those go back
 // at once (pages given back lazily would still count as the program's memory until the system
@@ -71,10 +90,21 @@ private:
 class LargeBlockResource : public std::pmr::memory_resource {
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (!Mapped(bytes, alignment)) {
+        if (!MapsBlock(bytes, alignment)) {
             return ::operator new(bytes, std::align_val_t(alignment));
         }
         const std::size_t size = MappedSize(bytes);
+        void* block = Map(size);
+        try {
+            mapped_.Add(block);
+        } catch (...) {
+            ::munmap(block, size);
+            throw;
+        }
+        return block;
+    }
+
+    void* Map(std::size_t size) {
         if (void* block = freed_.Take(size)) {
             return block;
         }
@@ -101,7 +131,7 @@ private:
     }
 
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        if (!Mapped(bytes, alignment)) {
+        if (!mapped_.Remove(block)) {
             // Unsized: clang declares the sized form only with -fsized-deallocation.
             ::operator delete(block, std::align_val_t(alignment));
             return;
@@ -116,6 +146,7 @@ private:
     }
 
     FreedBlocks freed_;
+    MappedBlocks mapped_;
 };
 
 // The scan's other large blocks (the list's text and indexes) come from the heap. Its threshold

@@ -30,7 +30,8 @@ bool SameKeyAsCollator(const AsciiSortKeys& table, const UCollator* collator,
 
 }  // namespace
 
-std::optional<AsciiSortKeys> AsciiSortKeys::Derive(const UCollator* collator) {
+std::optional<AsciiSortKeys> AsciiSortKeys::Derive(
+    const UCollator* collator, const std::vector<std::u16string>& contractions) {
     AsciiSortKeys table;
     const std::string tail = {kLevelSeparator, static_cast<char>(kCommonSecondary), '\0'};
     for (char c = kFirstPrintable; c <= kLastPrintable; ++c) {
@@ -51,11 +52,7 @@ std::optional<AsciiSortKeys> AsciiSortKeys::Derive(const UCollator* collator) {
         std::copy(primary.begin(), primary.end(), table.primaries_[at].begin());
         table.primaryLengths_[at] = static_cast<unsigned char>(primary.size());
     }
-    const std::optional<std::vector<std::u16string>> contractions = CodePageContractions(collator);
-    if (!contractions) {
-        return std::nullopt;
-    }
-    for (const std::u16string& contraction : *contractions) {
+    for (const std::u16string& contraction : contractions) {
         bool ascii = true;
         for (const char16_t c : contraction) {
             ascii = ascii && c < 0x80 && IsPrintable(static_cast<char>(c));

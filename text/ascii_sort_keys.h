@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct UCollator;
 
@@ -18,7 +19,9 @@ namespace vendrisk {
 // unlike the plain rule gets none.
 class AsciiSortKeys {
 public:
-    static std::optional<AsciiSortKeys> Derive(const UCollator* collator);
+    // The contractions are those that CodePageContractions() lists for the collator.
+    static std::optional<AsciiSortKeys> Derive(const UCollator* collator,
+                                               const std::vector<std::u16string>& contractions);
 
     // Printable ASCII (space to tilde), not empty.
     static bool Covers(std::string_view text);

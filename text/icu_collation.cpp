@@ -56,10 +56,17 @@ std::unique_ptr<IcuCollation> IcuCollation::ForLocale(std::string_view localeNam
         // Secondary strength: accents count, case does not.
         ucol_setStrength(collator.get(), UCOL_SECONDARY);
     }
-    const bool share = collator == nullptr || CaseVariantsShareIcuKey(collator.get());
-    std::optional<AsciiSortKeys> asciiKeys;
+    // Listed once for both checks: walking the collator's rules is the slow part of opening it.
+    // A collator whose rules cannot be listed gets neither the shared keys nor the table.
+    std::optional<std::vector<std::u16string>> contractions;
     if (collator != nullptr) {
-        asciiKeys = AsciiSortKeys::Derive(collator.get());
+        contractions = CodePageContractions(collator.get());
+    }
+    const bool share = collator == nullptr ||
+                       (contractions && CaseVariantsShareIcuKey(collator.get(), *contractions));
+    std::optional<AsciiSortKeys> asciiKeys;
+    if (contractions) {
+        asciiKeys = AsciiSortKeys::Derive(collator.get(), *contractions);
     }
     return std::unique_ptr<IcuCollation>(
         new IcuCollation(std::move(collator), share, std::move(asciiKeys)));

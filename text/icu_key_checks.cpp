@@ -102,18 +102,15 @@ bool CaseVariantsOfTextShareKey(const UCollator* collator, std::u16string_view t
 // Whether the collator gives case variants of an entry the same key: each letter of the code page
 // the same as its partner of the other case, and each contraction or prefix rule (where "aa" may
 // be one letter, and "aA" two) the same in all its spellings.
-bool CaseVariantsShareIcuKey(const UCollator* collator) {
+bool CaseVariantsShareIcuKey(const UCollator* collator,
+                             const std::vector<std::u16string>& contractions) {
     for (unsigned b = 0; b < 256; ++b) {
         const std::u16string c = AnsiToWide(std::string(1, static_cast<char>(b)));
         if (!CaseVariantsOfTextShareKey(collator, c)) {
             return false;
         }
     }
-    const std::optional<std::vector<std::u16string>> contractions = CodePageContractions(collator);
-    if (!contractions) {
-        return false;
-    }
-    for (const std::u16string& text : *contractions) {
+    for (const std::u16string& text : contractions) {
         if (!CaseVariantsOfTextShareKey(collator, text)) {
             return false;
         }

@@ -20,7 +20,9 @@ std::optional<std::vector<std::u16string>> CodePageContractions(const UCollator*
 
 // Whether the collator gives case variants of an entry the same key: each letter of the code page
 // the same as its partner of the other case, and each contraction or prefix rule (where "aa" may
-// be one letter, and "aA" two) the same in all its spellings.
-bool CaseVariantsShareIcuKey(const UCollator* collator);
+// be one letter, and "aA" two) the same in all its spellings. The contractions are those that
+// CodePageContractions() lists.
+bool CaseVariantsShareIcuKey(const UCollator* collator,
+                             const std::vector<std::u16string>& contractions);
 
 }  // namespace vendrisk

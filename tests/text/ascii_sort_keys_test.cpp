@@ -40,7 +40,10 @@ TEST(AsciiSortKeysTest, TableKeysAreIcuKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const auto collator = OpenSecondary(c.locale);
-        const std::optional<AsciiSortKeys> table = AsciiSortKeys::Derive(collator.get());
+        const auto contractions = CodePageContractions(collator.get());
+        ASSERT_TRUE(contractions.has_value());
+        const std::optional<AsciiSortKeys> table =
+            AsciiSortKeys::Derive(collator.get(), *contractions);
         ASSERT_EQ(table.has_value(), c.table);
         if (!table) {
             continue;

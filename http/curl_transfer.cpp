@@ -12,6 +12,17 @@ namespace vendrisk {
 
 namespace {
 
+// How libcurl refuses a head line above its limit: as too large since 8.6, before that as if
+// memory had run out (a head of a few lines cannot really exhaust it).
+bool RefusedHeadLine(CURLcode code) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE) {
+        return true;
+    }
+#endif
+    return code == CURLE_OUT_OF_MEMORY;
+}
+
 // libcurl's own limit on one line of an answer's head.
 constexpr int kMaxHeaderLine = CURL_MAX_HTTP_HEADER;
 
@@ -77,9 +88,7 @@ void CurlTransfer::Perform() {
     if (code == CURLE_PARTIAL_FILE) {
         reader_.Finish();  // says how much of the content was missing
     }
-    if (code == CURLE_OUT_OF_MEMORY && !reader_.HeadDone()) {
-        // libcurl refuses a head line above its limit and says so as if memory had run out; a
-        // head of a few lines cannot really exhaust it.
+    if (RefusedHeadLine(code) && !reader_.HeadDone()) {
         throw EIdException("The server sent a header line longer than " +
                            std::to_string(kMaxHeaderLine) + " bytes");
     }

@@ -448,7 +448,7 @@ std::pmr::vector<std::uint32_t> TLinkList::SortOrder(
     return order;
 }
 
-std::vector<std::string_view> TLinkList::SortedViews() const {
+std::vector<std::string_view> TLinkList::Sorted() const {
     const std::vector<std::string_view> views = Views();
     const std::pmr::vector<std::uint32_t> order = SortOrder(views);
     std::vector<std::string_view> sorted;
@@ -459,14 +459,10 @@ std::vector<std::string_view> TLinkList::SortedViews() const {
     return sorted;
 }
 
-std::vector<std::string_view> TLinkList::Sorted() const {
-    return SortedViews();
-}
-
 std::vector<std::string> TLinkList::TakeEntries() {
     std::vector<std::string> taken;
     {
-        const std::vector<std::string_view> sorted = SortedViews();
+        const std::vector<std::string_view> sorted = Sorted();
         // One string per entry: a heap block each, made on all threads for a large list.
         taken.resize(sorted.size());
         const unsigned parts = Parts(sorted.size(), kKeysPerThread);
@@ -486,11 +482,7 @@ TLinkTexts TLinkList::TakeText() {
     // entries once their bytes are listed, the keys once the order is known, the bytes once they
     // are in the text.
     const std::vector<std::string_view> views = Views();
-    for (Shard& shard : shards_) {
-        shard.entries = std::pmr::vector<Entry>(LargeBlocks());
-        shard.table = std::pmr::vector<std::uint64_t>(LargeBlocks());
-        shard.variantKeys.clear();
-    }
+    ReleaseIndex();
     TLinkTexts taken;
     {
         const std::pmr::vector<std::uint32_t> order = SortOrder(views);
@@ -515,11 +507,17 @@ TLinkTexts TLinkList::TakeText() {
     return taken;
 }
 
-void TLinkList::Release() {
+void TLinkList::ReleaseIndex() {
     for (Shard& shard : shards_) {
         shard.entries = std::pmr::vector<Entry>(LargeBlocks());
         shard.table = std::pmr::vector<std::uint64_t>(LargeBlocks());
         shard.variantKeys.clear();
+    }
+}
+
+void TLinkList::Release() {
+    ReleaseIndex();
+    for (Shard& shard : shards_) {
         shard.longEntries.clear();
         shard.arena.release();
         shard.page = {};

@@ -108,7 +108,9 @@ private:
     std::vector<std::string_view> Views() const;
     // Indexes into `views` in list order.
     std::pmr::vector<std::uint32_t> SortOrder(std::span<const std::string_view> views) const;
-    std::vector<std::string_view> SortedViews() const;
+    // Frees the table that finds case variants, and the entries' places in it.
+    void ReleaseIndex();
+    // Frees everything: the index, then the entries' bytes.
     void Release();
 
     const TextCollation& collation_;
